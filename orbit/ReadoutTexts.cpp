@@ -1,0 +1,42 @@
+#include "ReadoutTexts.h"
+
+#include <cmath>
+
+namespace {
+
+std::string Grouped(std::int64_t value, std::string_view separator)
+{
+    const bool negative = value < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += separator;
+        text += digits[i];
+    }
+    return negative ? "-" + text : text;
+}
+
+} // namespace
+
+std::int64_t RoundHalfEven(long double value)
+{
+    // nearbyint follows the current rounding mode, which is round-half-even unless changed.
+    return static_cast<std::int64_t>(std::nearbyint(value));
+}
+
+std::string FormatSpeed(long double speed, std::string_view thousandsSeparator)
+{
+    const std::int64_t metresPerSecond = RoundHalfEven(speed);
+    const std::int64_t kilometresPerHour = RoundHalfEven(speed * 3.6L);
+    return " " + Grouped(metresPerSecond, thousandsSeparator) + " m/s  =  "
+        + Grouped(kilometresPerHour, thousandsSeparator) + " km/h";
+}
+
+std::string FormatPeriod(std::int64_t seconds)
+{
+    const std::int64_t minutesTotal = seconds / 60;
+    return std::to_string(minutesTotal / 60) + " : " + std::to_string(minutesTotal % 60) + " : "
+        + std::to_string(seconds % 60);
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine for Kreisbahnen, builds it, and then runs it or its tests.
+#   tools/dev.sh run    install what is missing, build, start the program
+#   tools/dev.sh test   install what is missing, build, run every test
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+mode=${1:-}
+build_dir=${KREISBAHNEN_BUILD_DIR:-build}
+
+build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core)
+test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
+               libbenchmark-dev clang-14 libclang-rt-14-dev)
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+case "$mode" in
+run)
+    install_missing "${build_packages[@]}"
+    configure_and_build
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        echo "Kreisbahnen needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+        exit 1
+    fi
+    exec "$build_dir/kreisbahnen"
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure_and_build
+    ctest --test-dir "$build_dir" --output-on-failure
+    ;;
+*)
+    echo "usage: tools/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,124 @@
+#include "TextConversion.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Reject(const QString &text, const char *what)
+{
+    throw ConversionError(("'" + text + "' ist kein gültiger " + what).toStdString());
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Moves i past a run of ASCII digits, appending them to out; returns how many there were.
+qsizetype TakeDigits(const QString &text, qsizetype &i, std::string &out)
+{
+    const qsizetype start = i;
+    while (i < text.size() && IsAsciiDigit(text[i]))
+        out += char(text[i++].unicode());
+    return i - start;
+}
+
+void SkipBlanks(const QString &text, qsizetype &i)
+{
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+}
+
+// The decimal exponent of the leading significant digit of digits[0..] with the point after
+// integerDigits, shifted by exponent; decides whether an out-of-range value is huge or tiny.
+long long LeadingExponent(const std::string &mantissa, qsizetype integerDigits, long long exponent)
+{
+    const auto first = mantissa.find_first_not_of("0.");
+    if (first == std::string::npos)
+        return std::numeric_limits<long long>::min();
+    const auto position = static_cast<long long>(first);
+    const long long beforePoint = position < integerDigits ? integerDigits - 1 - position : integerDigits - position;
+    return beforePoint + exponent;
+}
+
+} // namespace
+
+long double TextToReal(const QString &text, const QString &decimalSeparator)
+{
+    constexpr const char *what = "Gleitkommawert";
+    qsizetype i = 0;
+    SkipBlanks(text, i);
+
+    std::string number;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    const auto signLength = qsizetype(number.size());
+    const qsizetype integerDigits = TakeDigits(text, i, number);
+    qsizetype fractionDigits = 0;
+    if (!decimalSeparator.isEmpty() && QStringView(text).mid(i).startsWith(decimalSeparator)) {
+        i += decimalSeparator.size();
+        number += '.';
+        fractionDigits = TakeDigits(text, i, number);
+    }
+    if (integerDigits + fractionDigits == 0)
+        Reject(text, what);
+    const std::string mantissa = number.substr(signLength);
+
+    long long exponent = 0;
+    if (i < text.size() && (text[i] == u'E' || text[i] == u'e')) {
+        std::string exponentText;
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+            if (text[i] == u'-')
+                exponentText += '-';
+            ++i;
+        }
+        if (TakeDigits(text, i, exponentText) == 0)
+            Reject(text, what);
+        number += 'e' + exponentText;
+        const auto [end, error] = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+        if (error == std::errc::result_out_of_range)
+            exponent = exponentText.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    }
+    SkipBlanks(text, i);
+    if (i != text.size())
+        Reject(text, what);
+
+    long double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        // Too small to represent is zero; too large to represent is not a number the user can mean.
+        if (LeadingExponent(mantissa, integerDigits, exponent) > 0)
+            Reject(text, what);
+        return number.front() == '-' ? -0.0L : 0.0L;
+    }
+    if (error != std::errc() || end != number.data() + number.size())
+        Reject(text, what);
+    return value;
+}
+
+int TextToInteger(const QString &text)
+{
+    constexpr const char *what = "Integerwert";
+    qsizetype i = 0;
+    SkipBlanks(text, i);
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    std::string digits;
+    if (TakeDigits(text, i, digits) == 0 || i != text.size())
+        Reject(text, what);
+
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
+    if (error != std::errc() || magnitude > limit)
+        Reject(text, what);
+    return negative ? int(-std::int64_t(magnitude)) : int(magnitude);
+}

@@ -1,1 +1,11 @@
-int main() { return 0; }
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    TForm1 window;
+    window.showMaximized();
+    return application.exec();
+}

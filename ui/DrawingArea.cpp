@@ -1,0 +1,103 @@
+#include "DrawingArea.h"
+
+#include "ReadoutTexts.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr long double PixelsPerMetre = 8e-6L;
+constexpr qint64 OriginX = 400;
+constexpr qint64 OriginY = 399;
+
+// Rounds a scaled coordinate; anything beyond the reach of a pixel (or not a number) lands far outside.
+qint64 ScaledToPixels(double metres)
+{
+    const long double pixels = metres * PixelsPerMetre;
+    constexpr long double farOutside = 1e15L;
+    return std::abs(pixels) < farOutside ? RoundHalfEven(pixels) : qint64(farOutside);
+}
+
+} // namespace
+
+qint64 MetresToPixelX(double x)
+{
+    return ScaledToPixels(x) + OriginX;
+}
+
+qint64 MetresToPixelY(double y)
+{
+    return OriginY - ScaledToPixels(y);
+}
+
+DrawingArea::DrawingArea(QWidget *parent)
+    : QWidget(parent)
+    , Background(QStringLiteral(":/earth.png"))
+    , MarkLayer(Side, Side, QImage::Format_Indexed8)
+{
+    MarkLayer.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(96, 96, 96)});
+    MarkLayer.fill(NoMark);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
+{
+    if (column >= 0 && column < Side && row >= 0 && row < Side)
+        MarkLayer.setPixel(int(column), int(row), colour);
+}
+
+void DrawingArea::DrawStartMarker(double x, double y)
+{
+    // A set-up before the window is shown draws on nothing: that marker never appears.
+    if (!isVisible())
+        return;
+    const qint64 cx = MetresToPixelX(x);
+    const qint64 cy = MetresToPixelY(y);
+    // A ring four pixels across, its corners left out, filled with the window's grey.
+    static constexpr char shape[4][5] = {".##.", "#  #", "#  #", ".##."};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const char c = shape[row][column];
+            if (c != '.')
+                SetMark(cx - 2 + column, cy - 2 + row, c == '#' ? White : Grey);
+        }
+    }
+    update(QRect(int(std::clamp<qint64>(cx - 2, -8, Side)), int(std::clamp<qint64>(cy - 2, -8, Side)), 4, 4));
+}
+
+void DrawingArea::PlotTracePoint(double x, double y)
+{
+    if (!isVisible())
+        return;
+    const qint64 column = MetresToPixelX(x);
+    const qint64 row = MetresToPixelY(y);
+    if (column < 0 || column >= Side || row < 0 || row >= Side)
+        return;
+    MarkLayer.setPixel(int(column), int(row), Yellow);
+    update(int(column), int(row), 1, 1);
+}
+
+void DrawingArea::RefreshArea()
+{
+    MarkLayer.fill(NoMark);
+    repaint();
+}
+
+QImage DrawingArea::Marks() const
+{
+    return MarkLayer.convertToFormat(QImage::Format_ARGB32);
+}
+
+void DrawingArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect dirty = event->rect() & rect();
+    const qreal ratio = Background.devicePixelRatio();
+    const QRectF source(dirty.topLeft() * ratio, dirty.size() * ratio);
+    painter.drawPixmap(dirty, Background, source);
+    painter.drawImage(dirty.topLeft(), MarkLayer.copy(dirty));
+}

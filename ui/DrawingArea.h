@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+// Pixel column and row of a model position in metres: 125 km a pixel, the Earth's centre
+// at (400, 399), the model's y axis up. Far-off positions map far outside the area.
+qint64 MetresToPixelX(double x);
+qint64 MetresToPixelY(double y);
+
+// The picture of the Earth with the start marker and the trace drawn over it. Marks are kept
+// until RefreshArea, so any repaint the window system asks for shows them again.
+class DrawingArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DrawingArea(QWidget *parent = nullptr);
+
+    void DrawStartMarker(double x, double y);
+    void PlotTracePoint(double x, double y);
+    void RefreshArea();
+
+    // The marks alone, transparent where nothing is drawn.
+    QImage Marks() const;
+
+    static constexpr int Side = 800;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    enum MarkColour : uchar { NoMark, White, Yellow, Grey };
+    void SetMark(qint64 column, qint64 row, MarkColour colour);
+
+    QPixmap Background;
+    QImage MarkLayer;
+};

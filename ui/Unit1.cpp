@@ -1,0 +1,172 @@
+#include "Unit1.h"
+
+#include "ErrorBox.h"
+#include "OrbitModel.h"
+#include "OrbitRun.h"
+#include "TextConversion.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+
+#include <exception>
+
+TForm1 *Form1 = nullptr;
+
+void WriteText(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+{
+    // The pictures live in this static library; register them before the layout needs them.
+    Q_INIT_RESOURCE(resources);
+    // The run routines reach the window through Form1, and the creation event already runs them.
+    Form1 = this;
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    setupUi(this);
+
+    QFile info(QStringLiteral(":/info.html"));
+    if (info.open(QIODevice::ReadOnly))
+        Image2->setText(QString::fromUtf8(info.readAll()));
+
+    ReadRegionalSettings();
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
+    connect(Edit2, &QLineEdit::textChanged, this, &TForm1::Edit2Change);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    Edit2->installEventFilter(this);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+template <typename Steps>
+void TForm1::RunHandler(Steps steps)
+{
+    // A failure ends this handler's remaining steps here, never inside Qt; the program goes on.
+    try {
+        steps();
+    } catch (const std::exception &error) {
+        ShowErrorBox(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void TForm1::ReadRegionalSettings()
+{
+    const QLocale system = QLocale::system();
+    ThousandsSeparator = system.groupSeparator();
+    DecimalSeparator = system.decimalPoint();
+}
+
+void TForm1::FormCreate()
+{
+    RunHandler([] { InitOrbit(); });
+}
+
+void TForm1::Button1Click()
+{
+    RunHandler([] {
+        InitOrbit();
+        RunOrbit();
+    });
+}
+
+void TForm1::ScrollBar1Change()
+{
+    RunHandler([this] {
+        WriteText(Edit2, QString::number(ScrollBar1->value()));
+        InitOrbit();
+        Edit4->clear();
+    });
+}
+
+bool TForm1::Edit2KeyPress(const QKeyEvent &event) const
+{
+    const QString typed = event.text();
+    if (typed.isEmpty())
+        return true;
+    // Delete and the focus keys type a control character on X11 but no character for the field.
+    switch (event.key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    const QChar c = typed.front();
+    return typed.size() == 1 && ((c >= u'0' && c <= u'9') || c == u'\b');
+}
+
+void TForm1::Edit2Change()
+{
+    RunHandler([this] {
+        const int start = Edit2->hasSelectedText() ? Edit2->selectionStart() : Edit2->cursorPosition();
+        Edit2->setSelection(start, 1);
+        if (Edit2->text().isEmpty())
+            WriteText(Edit2, QStringLiteral("0"));
+        InitOrbit();
+        ScrollBar1->setValue(TextToInteger(Edit2->text()));
+    });
+}
+
+void TForm1::Button4Click()
+{
+    Orbit.StopRequested = true;
+    PaintBox1->RefreshArea();
+    Edit3->clear();
+    Edit4->clear();
+}
+
+void TForm1::Button2Click()
+{
+    Panel5->show();
+    Button4->click();
+}
+
+void TForm1::Button5Click()
+{
+    Panel5->hide();
+}
+
+void TForm1::Button3Click()
+{
+    Orbit.StopRequested = true;
+    close();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit2 && event->type() == QEvent::KeyPress)
+        return !Edit2KeyPress(*static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        ReadRegionalSettings();
+    QWidget::changeEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // However the window is closed, a run in progress ends with it.
+    Orbit.StopRequested = true;
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui_Unit1.h"
+
+#include <QWidget>
+
+class QKeyEvent;
+
+// The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
+// its handlers are the slots below, each of which shows a failure in the error box itself.
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The user's regional separators, read at start and whenever the system's settings change.
+    QString ThousandsSeparator;
+    QString DecimalSeparator;
+
+    // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
+    bool Edit2KeyPress(const QKeyEvent &event) const;
+
+public slots:
+    void FormCreate();
+    void Button1Click();
+    void ScrollBar1Change();
+    void Edit2Change();
+    void Button4Click();
+    void Button2Click();
+    void Button5Click();
+    void Button3Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void ReadRegionalSettings();
+    template <typename Steps>
+    void RunHandler(Steps steps);
+};
+
+// The one main window, as the run routines reach it.
+extern TForm1 *Form1;
+
+// Writes the text only when it differs, so that the same text fires no change handler.
+void WriteText(QLineEdit *edit, const QString &text);

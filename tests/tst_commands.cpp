@@ -1,0 +1,401 @@
+#include "WindowFixture.h"
+
+#include "OrbitRun.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+// The texts that depend on the regional settings the test runs under.
+struct RegionalTexts {
+    QString speed800;
+    QString decimalText;
+};
+
+RegionalTexts ExpectedForLocale()
+{
+    const QByteArray lang = qgetenv("LANG");
+    if (lang.startsWith("de"))
+        return {" 7.452 m/s  =  26.827 km/h", "12,5"};
+    if (lang.startsWith("en"))
+        return {" 7,452 m/s  =  26,827 km/h", "12.5"};
+    qFatal("run this test with LANG set to a German or an English locale");
+}
+
+double TruePeriod(double altitudeKm)
+{
+    const double r = altitudeKm * 1000 + 6.378e6;
+    return 2 * M_PI * std::sqrt(r * r * r / 3.986e14);
+}
+
+// Types into Edit2 with real key events: '^' is Home, '$' End, '<' Backspace, digits type themselves.
+void TypeKeys(QLineEdit *edit, const QString &keys)
+{
+    for (const QChar key : keys) {
+        if (key == u'^')
+            QTest::keyClick(edit, Qt::Key_Home);
+        else if (key == u'$')
+            QTest::keyClick(edit, Qt::Key_End);
+        else if (key == u'<')
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClick(edit, key.toLatin1());
+    }
+}
+
+bool HasNoMarks(const QImage &marks)
+{
+    for (int row = 0; row < marks.height(); ++row)
+        for (int column = 0; column < marks.width(); ++column)
+            if (qAlpha(marks.pixel(column, row)) != 0)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUp();
+    void startRun_data();
+    void startRun();
+    void altitudeChains_data();
+    void altitudeChains();
+    void pastedText_data();
+    void pastedText();
+    void keyFilter_data();
+    void keyFilter();
+    void clearWhileIdle();
+    void infoBox();
+    void stopDuringRun_data();
+    void stopDuringRun();
+    void endDuringRun();
+    void windowClosedDuringRun();
+    void altitudeChangeDuringRun();
+    void speedChangeDuringRun();
+    void nestedStart();
+    void errorDuringRunKeepsRunning();
+};
+
+void TestCommands::startUp()
+{
+    const auto window = OpenWindow();
+    QCOMPARE(window->Edit3->text(), ExpectedForLocale().speed800);
+    QCOMPARE(window->Edit4->text(), QString());
+    QCOMPARE(window->Edit2->text(), "800");
+    QCOMPARE(window->ScrollBar1->value(), 800);
+    QCOMPARE(window->ScrollBar2->value(), 50);
+    QVERIFY(window->Panel5->isHidden());
+    QCOMPARE(Orbit.Altitude, 800000.0);
+}
+
+void TestCommands::startRun_data()
+{
+    QTest::addColumn<int>("altitudeKm");
+    QTest::addColumn<int>("speedPosition");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<double>("elapsed");
+
+    QTest::addRow("800 km at the start speed") << 800 << 50 << "1 : 40 : 52" << 24209 * 0.25;
+    QTest::addRow("800 km at the slow end") << 800 << 10 << "1 : 40 : 52" << 121045 * 0.05;
+    QTest::addRow("800 km at the fast end") << 800 << 100 << "1 : 40 : 52" << 12105 * 0.5;
+    QTest::addRow("0 km") << 0 << 50 << "1 : 24 : 29" << 20277 * 0.25;
+    QTest::addRow("35786 km, geostationary") << 35786 << 100 << "23 : 56 : 4" << 0.0;
+}
+
+void TestCommands::startRun()
+{
+    QFETCH(int, altitudeKm);
+    QFETCH(int, speedPosition);
+    QFETCH(QString, period);
+    QFETCH(double, elapsed);
+
+    const auto window = OpenWindow();
+    window->ScrollBar1->setValue(altitudeKm);
+    window->ScrollBar2->setValue(speedPosition);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    QCOMPARE(window->Edit4->text(), period);
+    if (elapsed > 0)
+        QVERIFY2(std::abs(Orbit.Elapsed - elapsed) < 1e-6, qPrintable(QString::number(Orbit.Elapsed, 'f', 6)));
+    // The trace went once round: left, bottom and right of the circle are yellow.
+    const QImage marks = window->PaintBox1->Marks();
+    const int radius = int(std::nearbyint((altitudeKm * 1000 + 6.378e6) * 8e-6));
+    for (const QPoint point : {QPoint(400 - radius, 399), QPoint(400, 399 + radius), QPoint(400 + radius, 399)})
+        QCOMPARE(QColor(marks.pixel(point)), QColor(255, 255, 0));
+}
+
+void TestCommands::altitudeChains_data()
+{
+    QTest::addColumn<int>("startPosition");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("altitudeKm");
+    QTest::addColumn<bool>("periodCleared");
+    QTest::addColumn<int>("textChanges");
+    QTest::addColumn<int>("positionChanges");
+
+    // keys: '^' Home, '$' End, '<' Backspace, '-' Page Up on the scroll bar, digits typed.
+    QTest::addRow("scroll bar moved") << 800 << "-" << "790" << 790 << 790.0 << true << 1 << 1;
+    QTest::addRow("digit typed") << 800 << "$0" << "8000" << 8000 << 8000.0 << true << 1 << 1;
+    QTest::addRow("field emptied") << 5 << "$<" << "0" << 0 << 0.0 << true << 2 << 1;
+    QTest::addRow("number above 50000 typed") << 9000 << "$9" << "50000" << 50000 << 50000.0 << true << 2 << 1;
+    QTest::addRow("0800 with the bar at 800") << 800 << "^0" << "0800" << 800 << 800.0 << false << 1 << 0;
+    QTest::addRow("typed digit replaces the next one") << 800 << "^51" << "5100" << 5100 << 5100.0 << true << 2 << 2;
+    QTest::addRow("fifth digit at the end") << 4000 << "$1" << "40001" << 40001 << 40001.0 << true << 1 << 1;
+}
+
+void TestCommands::altitudeChains()
+{
+    QFETCH(int, startPosition);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(double, altitudeKm);
+    QFETCH(bool, periodCleared);
+    QFETCH(int, textChanges);
+    QFETCH(int, positionChanges);
+
+    const auto window = OpenWindow();
+    window->ScrollBar1->setValue(startPosition);
+    ShowPeriod(6052);
+    window->Edit2->setFocus();
+    QSignalSpy textSpy(window->Edit2, &QLineEdit::textChanged);
+    QSignalSpy positionSpy(window->ScrollBar1, &QScrollBar::valueChanged);
+
+    if (keys == "-")
+        QTest::keyClick(window->ScrollBar1, Qt::Key_PageUp);
+    else
+        TypeKeys(window->Edit2, keys);
+
+    QCOMPARE(window->Edit2->text(), text);
+    QCOMPARE(window->ScrollBar1->value(), position);
+    QCOMPARE(Orbit.Altitude, altitudeKm * 1000);
+    QCOMPARE(window->Edit4->text().isEmpty(), periodCleared);
+    QCOMPARE(textSpy.count(), textChanges);
+    QCOMPARE(positionSpy.count(), positionChanges);
+    QVERIFY(!window->Edit3->text().isEmpty());
+}
+
+void TestCommands::pastedText_data()
+{
+    QTest::addColumn<int>("startPosition");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("altitudeKm");
+
+    const QString decimal = ExpectedForLocale().decimalText;
+    QTest::addRow("not a number") << 800 << "abc" << "'abc' ist kein gültiger Gleitkommawert." << "abc" << 800 << 800.0;
+    QTest::addRow("decimal with the locale's separator")
+        << 800 << decimal << "'" + decimal + "' ist kein gültiger Integerwert." << decimal << 800 << 12.5;
+    QTest::addRow("exponent") << 800 << "1e3" << "'1e3' ist kein gültiger Integerwert." << "1e3" << 800 << 1000.0;
+    QTest::addRow("trailing blank") << 800 << "900 " << "'900 ' ist kein gültiger Integerwert." << "900 " << 800
+                                    << 900.0;
+    QTest::addRow("at the Earth's centre") << 800 << "-6378" << "Gleitkommadivision durch Null." << "-6378" << 800
+                                           << -6378.0;
+    QTest::addRow("below the Earth's centre") << 800 << "-7000" << "Ungültige Gleitkommaoperation." << "-7000" << 800
+                                              << -7000.0;
+    QTest::addRow("too large for a double") << 800 << "1e306" << "Gleitkommaüberlauf." << "1e306" << 800 << 800.0;
+    QTest::addRow("negative, bar moves to 0") << 800 << "-100" << "" << "0" << 0 << 0.0;
+    QTest::addRow("negative, bar already at 0") << 0 << "-100" << "" << "-100" << 0 << -100.0;
+    QTest::addRow("above 50000 with an exponent") << 800 << "6e4" << "" << "50000" << 50000 << 50000.0;
+    QTest::addRow("leading zeros, other value") << 800 << "0900" << "" << "900" << 900 << 900.0;
+}
+
+void TestCommands::pastedText()
+{
+    QFETCH(int, startPosition);
+    QFETCH(QString, pasted);
+    QFETCH(QString, error);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(double, altitudeKm);
+
+    const auto window = OpenWindow();
+    window->ScrollBar1->setValue(startPosition);
+    ErrorBoxWatcher boxes;
+    PasteInto(window->Edit2, pasted);
+
+    QCOMPARE(boxes.Texts, error.isEmpty() ? QStringList() : QStringList{error});
+    QVERIFY(boxes.Critical);
+    for (const QString &caption : boxes.Captions)
+        QCOMPARE(caption, "tst_commands");
+    QCOMPARE(window->Edit2->text(), text);
+    QCOMPARE(window->ScrollBar1->value(), position);
+    QCOMPARE(Orbit.Altitude, altitudeKm * 1000);
+}
+
+void TestCommands::keyFilter_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+
+    // Edit2 holds "800" with the caret at its end; the clipboard holds "1".
+    QTest::addRow("digit") << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
+    QTest::addRow("backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
+    QTest::addRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
+    QTest::addRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
+    QTest::addRow("minus") << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
+    QTest::addRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
+    QTest::addRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
+    QTest::addRow("Shift+Insert pastes") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << "8001";
+}
+
+void TestCommands::keyFilter()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+
+    const auto window = OpenWindow();
+    QGuiApplication::clipboard()->setText("1");
+    ErrorBoxWatcher boxes;
+    window->Edit2->setFocus();
+    window->Edit2->end(false);
+    PostKey(window->Edit2, Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->Edit2->text(), text);
+}
+
+void TestCommands::clearWhileIdle()
+{
+    const auto window = OpenWindow();
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+
+    QTest::mouseClick(window->Button4, Qt::LeftButton);
+    QCOMPARE(window->Edit3->text(), QString());
+    QCOMPARE(window->Edit4->text(), QString());
+    QVERIFY(HasNoMarks(window->PaintBox1->Marks()));
+
+    // The next start writes the speed again.
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(window->Edit3->text(), ExpectedForLocale().speed800);
+}
+
+void TestCommands::infoBox()
+{
+    const auto window = OpenWindow();
+    QTest::mouseClick(window->Button2, Qt::LeftButton);
+    QVERIFY(window->Panel5->isVisible());
+    QCOMPARE(window->Edit3->text(), QString());
+    QTest::mouseClick(window->Button5, Qt::LeftButton);
+    QVERIFY(window->Panel5->isHidden());
+}
+
+void TestCommands::stopDuringRun_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("infoShown");
+
+    QTest::addRow("Löschen") << "Button4" << false;
+    QTest::addRow("INFO") << "Button2" << true;
+}
+
+void TestCommands::stopDuringRun()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, infoShown);
+
+    const auto window = OpenWindow();
+    PostClick(window->findChild<QPushButton *>(button));
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    // The click was handled after the first step: the run left without a period.
+    QCOMPARE(Orbit.Elapsed, 0.25);
+    QCOMPARE(window->Edit4->text(), QString());
+    QCOMPARE(window->Edit3->text(), QString());
+    QVERIFY(HasNoMarks(window->PaintBox1->Marks()));
+    QCOMPARE(window->Panel5->isVisible(), infoShown);
+}
+
+void TestCommands::endDuringRun()
+{
+    const auto window = OpenWindow();
+    PostClick(window->Button3);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    QCOMPARE(Orbit.Elapsed, 0.25);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->Edit4->text(), QString());
+}
+
+void TestCommands::windowClosedDuringRun()
+{
+    const auto window = OpenWindow();
+    QTimer::singleShot(0, window.get(), [&] { window->close(); });
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    // Closed by the window system, not by "Ende": the run still ends at once and shows nothing.
+    QCOMPARE(Orbit.Elapsed, 0.25);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->Edit4->text(), QString());
+}
+
+void TestCommands::altitudeChangeDuringRun()
+{
+    const auto window = OpenWindow();
+    PostKey(window->ScrollBar1, Qt::Key_End);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    QCOMPARE(window->Edit2->text(), "50000");
+    QCOMPARE(Orbit.Altitude, 5.0e7);
+    // The run went on along the new orbit and shows its period, within 2π·dt of Kepler's.
+    const QStringList parts = window->Edit4->text().split(" : ");
+    QCOMPARE(parts.size(), 3);
+    const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+    QVERIFY2(std::abs(seconds - TruePeriod(50000)) <= 2 * M_PI * 0.25 + 0.5, qPrintable(window->Edit4->text()));
+    // The old marker is gone; the new start point lies outside the area.
+    QCOMPARE(window->PaintBox1->Marks().pixel(398, 342), qRgba(0, 0, 0, 0));
+}
+
+void TestCommands::speedChangeDuringRun()
+{
+    const auto window = OpenWindow();
+    PostKey(window->ScrollBar2, Qt::Key_End);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    // One step at 0.25 s, then 0.5 s steps: same period, and elapsed time shows the change.
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+    QCOMPARE(Orbit.TimeStep, 0.5);
+    QCOMPARE(std::fmod(Orbit.Elapsed - 0.25, 0.5), 0.0);
+}
+
+void TestCommands::nestedStart()
+{
+    const auto window = OpenWindow();
+    QSignalSpy periodShown(window->Edit4, &QLineEdit::textChanged);
+    PostClick(window->Button1);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    // The inner run flies once round and shows the period; the outer one ends right after
+    // it and shows its own last estimate, the same period.
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+    QVERIFY(Orbit.Elapsed >= 6052.25 && Orbit.Elapsed <= 6052.5);
+    QCOMPARE(periodShown.count(), 1);
+}
+
+void TestCommands::errorDuringRunKeepsRunning()
+{
+    const auto window = OpenWindow();
+    ErrorBoxWatcher boxes;
+    QTimer::singleShot(0, window.get(), [&] { PasteInto(window->Edit2, "abc"); });
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    QCOMPARE(boxes.Texts, QStringList{"'abc' ist kein gültiger Gleitkommawert."});
+    // The failed set-up cleared the stop flag and left the orbit as it was: the run flew on.
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+}
+
+QTEST_MAIN(TestCommands)
+#include "tst_commands.moc"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine for Kreisbahnen, builds it, and then runs it or its tests.
 #   tools/dev.sh run    install what is missing, build, start the program
-#   tools/dev.sh test   install what is missing, build, run every test
+#   tools/dev.sh test   install what is missing, build, run every test; then the same in a
+#                       Clang tree with the sanitizers, which also runs the fuzzers briefly
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -26,8 +27,31 @@ install_missing() {
 }
 
 configure_and_build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$build_dir" --parallel "$(nproc)"
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+        cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Runs a command with its output held back; the output is shown only when it fails.
+quietly() {
+    local log status=0
+    log=$(mktemp)
+    "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+}
+
+# Every test again in a second tree built by Clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, where the fuzzers also get a bounded run. No benchmarks there:
+# timings under the sanitizers mean nothing.
+sanitize_dir="$build_dir-sanitize"
+test_with_sanitizers() {
+    echo "Building $sanitize_dir/ with clang-14, ASan, UBSan and the fuzzers"
+    quietly env CC=clang-14 CXX=clang++-14 cmake -S . -B "$sanitize_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKREISBAHNEN_SANITIZE=ON -DKREISBAHNEN_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    quietly cmake --build "$sanitize_dir" --parallel "$(nproc)"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$sanitize_dir" --output-on-failure
 }
 
 case "$mode" in
@@ -42,8 +66,10 @@ run)
     ;;
 test)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
-    configure_and_build
+    echo "Building $build_dir/"
+    quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
+    test_with_sanitizers
     ;;
 *)
     echo "usage: tools/dev.sh run|test" >&2

@@ -19,7 +19,9 @@ qint64 ScaledToPixels(double metres)
 {
     const long double pixels = metres * PixelsPerMetre;
     constexpr long double farOutside = 1e15L;
-    return std::abs(pixels) < farOutside ? RoundHalfEven(pixels) : qint64(farOutside);
+    if (std::abs(pixels) < farOutside)
+        return RoundHalfEven(pixels);
+    return qint64(pixels < 0 ? -farOutside : farOutside);
 }
 
 } // namespace

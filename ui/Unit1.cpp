@@ -45,6 +45,8 @@ TForm1::TForm1(QWidget *parent)
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     Edit2->installEventFilter(this);
+    ScrollBar1->installEventFilter(this);
+    ScrollBar2->installEventFilter(this);
 
     FormCreate();
 }
@@ -152,8 +154,18 @@ void TForm1::Button3Click()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit2 && event->type() == QEvent::KeyPress)
-        return !Edit2KeyPress(*static_cast<QKeyEvent *>(event));
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto &keyEvent = *static_cast<QKeyEvent *>(event);
+    if (watched == Edit2)
+        return !Edit2KeyPress(keyEvent);
+    // Qt's scroll bars move left on the right arrow key; ours move the way the arrow points.
+    auto *scrollBar = qobject_cast<QScrollBar *>(watched);
+    if (scrollBar && (keyEvent.key() == Qt::Key_Right || keyEvent.key() == Qt::Key_Left)) {
+        scrollBar->triggerAction(keyEvent.key() == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                                 : QAbstractSlider::SliderSingleStepSub);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,0 +1,353 @@
+#include "WindowFixture.h"
+
+#include "DrawingArea.h"
+#include "ErrorBox.h"
+#include "OrbitRun.h"
+
+#include <QAccessible>
+#include <QScrollArea>
+
+namespace {
+
+QColor PixelOf(QWidget *widget, QPoint point)
+{
+    return QColor(widget->grab().toImage().pixel(point));
+}
+
+// The picture the area must show with no marks on it.
+QImage Background()
+{
+    return QImage(":/earth.png").convertToFormat(QImage::Format_RGB32);
+}
+
+QImage AreaOnScreen(DrawingArea *area)
+{
+    return area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls_data();
+    void controls();
+    void colours_data();
+    void colours();
+    void window();
+    void tabOrder();
+    void accessibleNames_data();
+    void accessibleNames();
+    void stackingOrder();
+    void pixelMapping_data();
+    void pixelMapping();
+    void startMarker();
+    void tracePoints();
+    void pointsOutsideAreDropped();
+    void marksSurviveRepaintUntilRefresh();
+    void creationMarkerNeverShows();
+    void infoContent();
+    void errorBox();
+};
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QVariantMap>("settings");
+
+    const auto row = [](const char *name, const char *kind, const char *parent, QRect geometry, int fontPixels,
+                        bool bold, QVariantMap settings = {}) {
+        QTest::addRow("%s", name) << name << kind << parent << geometry << fontPixels << bold << settings;
+    };
+    row("PaintBox1", "DrawingArea", "ClientArea", {8, 8, 800, 800}, 11, false);
+    row("Panel1", "QFrame", "ClientArea", {816, 8, 217, 137}, 11, false);
+    row("Label1", "QLabel", "Panel1", {16, 28, 78, 16}, 13, true, {{"text", "Höhe in km"}});
+    row("ScrollBar1", "QScrollBar", "Panel1", {16, 56, 185, 12}, 11, false,
+        {{"minimum", 0}, {"maximum", 50000}, {"value", 800}, {"singleStep", 1}, {"pageStep", 10}});
+    row("Edit2", "QLineEdit", "Panel1", {104, 24, 57, 24}, 13, true,
+        {{"text", "800"}, {"readOnly", false}, {"frame", true}, {"maxLength", 32767}});
+    row("Button1", "QPushButton", "Panel1", {56, 96, 105, 25}, 13, true, {{"text", "Start"}});
+    row("Panel2", "QFrame", "ClientArea", {816, 160, 217, 185}, 11, false);
+    row("Label2", "QLabel", "Panel2", {48, 16, 114, 16}, 13, true, {{"text", "Geschwindigkeit"}});
+    row("Label3", "QLabel", "Panel2", {64, 88, 89, 16}, 13, true, {{"text", "Umlaufdauer"}});
+    row("Label4", "QLabel", "Panel2", {72, 112, 77, 16}, 13, true, {{"text", "h      m      s"}});
+    row("Edit3", "QLineEdit", "Panel2", {16, 40, 185, 22}, 13, true, {{"readOnly", true}});
+    row("Edit4", "QLineEdit", "Panel2", {64, 132, 105, 26}, 16, true, {{"text", ""}, {"readOnly", true}});
+    row("Panel3", "QFrame", "ClientArea", {816, 472, 217, 137}, 11, false);
+    row("Button3", "QPushButton", "Panel3", {56, 96, 105, 25}, 13, true, {{"text", "Ende"}});
+    row("Button2", "QPushButton", "Panel3", {56, 56, 105, 25}, 13, true, {{"text", "INFO"}});
+    row("Button4", "QPushButton", "Panel3", {56, 16, 105, 25}, 13, true, {{"text", "Löschen"}});
+    row("Panel4", "QFrame", "ClientArea", {816, 360, 217, 97}, 11, false);
+    row("Label5", "QLabel", "Panel4", {12, 16, 192, 16}, 13, true, {{"text", "Simulationsgeschwindigkeit"}});
+    // Sized for the substitute font, whose letters are wider than the original's.
+    row("Label6", "QLabel", "Panel4", {16, 56, 44, 13}, 11, false, {{"text", "langsam"}});
+    row("Label7", "QLabel", "Panel4", {168, 56, 36, 13}, 11, false, {{"text", "schnell"}});
+    row("ScrollBar2", "QScrollBar", "Panel4", {16, 40, 185, 12}, 11, false,
+        {{"minimum", 10}, {"maximum", 100}, {"value", 50}, {"singleStep", 1}, {"pageStep", 1}});
+    row("Panel5", "QFrame", "ClientArea", {24, 24, 769, 457}, 11, false, {{"visible", false}});
+    row("Image2", "QLabel", "Panel5", {72, 40, 638, 332}, 13, false);
+    row("Button5", "QPushButton", "Panel5", {296, 400, 177, 27}, 13, true, {{"text", "Infobox schließen"}});
+}
+
+void TestWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(int, fontPixels);
+    QFETCH(bool, bold);
+    QFETCH(QVariantMap, settings);
+
+    const auto form = OpenWindow();
+    auto *widget = form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->metaObject()->className(), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->font().pixelSize(), fontPixels);
+    QCOMPARE(widget->font().bold(), bold);
+    QVERIFY(widget->font().family().startsWith("MS Sans Serif"));
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
+        QCOMPARE(widget->property(qPrintable(setting.key())), setting.value());
+    if (auto *scrollBar = qobject_cast<QScrollBar *>(widget)) {
+        QCOMPARE(scrollBar->orientation(), Qt::Horizontal);
+        QCOMPARE(scrollBar->focusPolicy(), Qt::StrongFocus);
+    }
+    if (auto *frame = qobject_cast<QFrame *>(widget); frame && kind == "QFrame") {
+        QCOMPARE(frame->frameShape(), QFrame::Panel);
+        QCOMPARE(frame->frameShadow(), QFrame::Raised);
+        QCOMPARE(frame->lineWidth(), 1);
+    }
+}
+
+void TestWindow::colours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::addRow("window background") << "ClientArea" << QPoint(1020, 700) << QColor(96, 96, 96);
+    QTest::addRow("Panel1") << "Panel1" << QPoint(8, 120) << QColor(75, 75, 75);
+    QTest::addRow("Panel2") << "Panel2" << QPoint(8, 170) << QColor(75, 75, 75);
+    QTest::addRow("Panel3") << "Panel3" << QPoint(8, 120) << QColor(75, 75, 75);
+    QTest::addRow("Panel4") << "Panel4" << QPoint(8, 80) << QColor(75, 75, 75);
+    QTest::addRow("Panel5") << "Panel5" << QPoint(20, 20) << QColor(98, 98, 98);
+    QTest::addRow("Label1 takes its panel's colour") << "Panel1" << QPoint(92, 29) << QColor(75, 75, 75);
+    QTest::addRow("Edit3 flat border") << "Edit3" << QPoint(0, 10) << QColor(0, 0, 0);
+    QTest::addRow("Edit3 background") << "Edit3" << QPoint(183, 20) << QColor(255, 255, 255);
+    QTest::addRow("Edit4 flat border") << "Edit4" << QPoint(50, 0) << QColor(0, 0, 0);
+    QTest::addRow("Edit4 background") << "Edit4" << QPoint(50, 13) << QColor(255, 255, 191);
+    QTest::addRow("Image2 white") << "Image2" << QPoint(5, 325) << QColor(255, 255, 255);
+}
+
+void TestWindow::colours()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, point);
+    QFETCH(QColor, colour);
+
+    const auto form = OpenWindow();
+    form->Panel5->show();
+    auto *widget = form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(PixelOf(widget, point), colour);
+}
+
+void TestWindow::window()
+{
+    const auto form = OpenWindow();
+    QCOMPARE(form->windowTitle(), "Kreisbahnen um die Erde ");
+    QCOMPARE(form->ClientArea->minimumSize(), QSize(1033, 808));
+    for (auto *label : form->ClientArea->findChildren<QLabel *>())
+        if (label != form->Image2)
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Smaller than the content: scroll bars; larger: the content grows with the window.
+    form->resize(900, 600);
+    QCoreApplication::processEvents();
+    QVERIFY(form->FormScrollArea->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(form->FormScrollArea->verticalScrollBar()->maximum() > 0);
+    form->resize(1400, 1000);
+    QCoreApplication::processEvents();
+    QCOMPARE(form->FormScrollArea->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(form->FormScrollArea->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(form->ClientArea->size(), form->FormScrollArea->viewport()->size());
+}
+
+void TestWindow::tabOrder()
+{
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    form->ScrollBar1->setFocus();
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, QStringList({"ScrollBar1", "Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2",
+                                   "Button4", "ScrollBar2", "ScrollBar1"}));
+
+    // The scroll bars move with the keyboard, the way the keys point.
+    QTest::keyClick(form->ScrollBar2, Qt::Key_Right);
+    QCOMPARE(form->ScrollBar2->value(), 51);
+    QTest::keyClick(form->ScrollBar2, Qt::Key_Left);
+    QTest::keyClick(form->ScrollBar2, Qt::Key_Left);
+    QCOMPARE(form->ScrollBar2->value(), 49);
+    QTest::keyClick(form->ScrollBar1, Qt::Key_PageDown);
+    QCOMPARE(form->ScrollBar1->value(), 810);
+    QTest::keyClick(form->ScrollBar1, Qt::Key_Home);
+    QCOMPARE(form->ScrollBar1->value(), 0);
+}
+
+void TestWindow::accessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+
+    QTest::addRow("Edit2") << "Edit2" << "Höhe in km";
+    QTest::addRow("Edit3") << "Edit3" << "Geschwindigkeit";
+    QTest::addRow("Edit4") << "Edit4" << "Umlaufdauer";
+    QTest::addRow("ScrollBar1") << "ScrollBar1" << "Höhe in km";
+    QTest::addRow("ScrollBar2") << "ScrollBar2" << "Simulationsgeschwindigkeit";
+    QTest::addRow("PaintBox1") << "PaintBox1" << "Umlaufbahn";
+    QTest::addRow("Button1") << "Button1" << "Start";
+}
+
+void TestWindow::accessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+
+    const auto form = OpenWindow();
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(form->findChild<QWidget *>(name));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), accessibleName);
+}
+
+void TestWindow::stackingOrder()
+{
+    // The info box lies above the drawing area where both overlap.
+    const auto form = OpenWindow();
+    form->Panel5->show();
+    QCOMPARE(form->ClientArea->childAt(30, 30), form->Panel5);
+    QCOMPARE(form->ClientArea->childAt(400, 700), form->PaintBox1);
+}
+
+void TestWindow::pixelMapping_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<qint64>("column");
+    QTest::addColumn<qint64>("row");
+
+    QTest::addRow("centre") << 0.0 << 0.0 << qint64(400) << qint64(399);
+    QTest::addRow("800 km start point") << 0.0 << 7178000.0 << qint64(400) << qint64(342);
+    QTest::addRow("half a pixel rounds to even 0") << 62500.0 << 62500.0 << qint64(400) << qint64(399);
+    QTest::addRow("one and a half rounds to even 2") << 187500.0 << -187500.0 << qint64(402) << qint64(401);
+    QTest::addRow("negative half rounds to even 0") << -62500.0 << -62500.0 << qint64(400) << qint64(399);
+    QTest::addRow("far off stays far off") << 1e300 << -1e300 << qint64(400 + 1e15) << qint64(399 + 1e15);
+}
+
+void TestWindow::pixelMapping()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(qint64, column);
+    QFETCH(qint64, row);
+    QCOMPARE(MetresToPixelX(x), column);
+    QCOMPARE(MetresToPixelY(y), row);
+}
+
+void TestWindow::startMarker()
+{
+    const auto form = OpenWindow();
+    // Setting the altitude up again, now that the window shows, draws the marker.
+    WriteText(form->Edit2, "0800");
+    const QImage shown = AreaOnScreen(form->PaintBox1);
+    const QImage background = Background();
+    const QColor white(255, 255, 255), grey(96, 96, 96);
+    for (const QPoint ring : {QPoint(399, 340), QPoint(400, 340), QPoint(398, 341), QPoint(401, 341),
+                              QPoint(398, 342), QPoint(401, 342), QPoint(399, 343), QPoint(400, 343)})
+        QCOMPARE(QColor(shown.pixel(ring)), white);
+    for (const QPoint inside : {QPoint(399, 341), QPoint(400, 341), QPoint(399, 342), QPoint(400, 342)})
+        QCOMPARE(QColor(shown.pixel(inside)), grey);
+    for (const QPoint corner : {QPoint(398, 340), QPoint(401, 340), QPoint(398, 343), QPoint(401, 343)})
+        QCOMPARE(shown.pixel(corner), background.pixel(corner));
+}
+
+void TestWindow::tracePoints()
+{
+    const auto form = OpenWindow();
+    form->PaintBox1->PlotTracePoint(-7178000.0, 0.0);
+    form->PaintBox1->PlotTracePoint(187500.0, -187500.0);
+    QCoreApplication::processEvents();
+    const QImage shown = AreaOnScreen(form->PaintBox1);
+    QCOMPARE(QColor(shown.pixel(343, 399)), QColor(255, 255, 0));
+    QCOMPARE(QColor(shown.pixel(402, 401)), QColor(255, 255, 0));
+    QCOMPARE(QColor(shown.pixel(401, 401)), QColor(Background().pixel(401, 401)));
+}
+
+void TestWindow::pointsOutsideAreDropped()
+{
+    const auto form = OpenWindow();
+    // 50,000 km: the start point lies above the area, and so does its marker.
+    form->ScrollBar1->setValue(50000);
+    for (const auto &[x, y] : {std::pair{0.0, 56378000.0}, {-6e7, 0.0}, {6e7, 0.0}, {0.0, -6e7}, {1e300, 1e300}})
+        form->PaintBox1->PlotTracePoint(x, y);
+    QCoreApplication::processEvents();
+    QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::marksSurviveRepaintUntilRefresh()
+{
+    const auto form = OpenWindow();
+    WriteText(form->Edit2, "0800");
+    form->PaintBox1->PlotTracePoint(-7178000.0, 0.0);
+    form->PaintBox1->repaint();
+    form->Panel5->show();
+    form->Panel5->hide();
+    QImage shown = AreaOnScreen(form->PaintBox1);
+    QCOMPARE(QColor(shown.pixel(343, 399)), QColor(255, 255, 0));
+    QCOMPARE(QColor(shown.pixel(399, 340)), QColor(255, 255, 255));
+
+    form->PaintBox1->RefreshArea();
+    QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::creationMarkerNeverShows()
+{
+    const auto form = OpenWindow();
+    QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::infoContent()
+{
+    const auto form = OpenWindow();
+    const QString text = form->Image2->text();
+    for (const char *part : {"Kreisförmige Umlaufbahnen um die Erde", "Hinweis:",
+                             "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
+                             "Das ist auch die Umlaufdauer eines geostationären Satelliten.", "LEO- Low Earth Orbit",
+                             "GEO – Geostationary Orbit"})
+        QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+}
+
+void TestWindow::errorBox()
+{
+    const auto form = OpenWindow();
+    ErrorBoxWatcher boxes;
+    ShowErrorBox(form.get(), "Gleitkommaüberlauf");
+    ShowErrorBox(form.get(), "Schon mit Punkt.");
+    QCOMPARE(boxes.Texts, QStringList({"Gleitkommaüberlauf.", "Schon mit Punkt."}));
+    QCOMPARE(boxes.Captions, QStringList({"tst_window", "tst_window"}));
+    QVERIFY(boxes.Critical);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

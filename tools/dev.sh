@@ -58,10 +58,6 @@ case "$mode" in
 run)
     install_missing "${build_packages[@]}"
     configure_and_build
-    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-        echo "Kreisbahnen needs a graphical desktop, but no display was found (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
-        exit 1
-    fi
     exec "$build_dir/kreisbahnen"
     ;;
 test)

@@ -2,6 +2,7 @@
 
 #include "ReadoutTexts.h"
 
+#include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -38,7 +39,6 @@ qint64 MetresToPixelY(double y)
 
 DrawingArea::DrawingArea(QWidget *parent)
     : QWidget(parent)
-    , Background(QStringLiteral(":/earth.png"))
     , MarkLayer(Side, Side, QImage::Format_Indexed8)
 {
     MarkLayer.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(96, 96, 96)});
@@ -96,9 +96,13 @@ QImage DrawingArea::Marks() const
 
 void DrawingArea::paintEvent(QPaintEvent *event)
 {
+    // The icon picks earth@2x.png by itself where the screen has twice the pixels.
+    const qreal ratio = devicePixelRatioF();
+    if (Background.isNull() || Background.devicePixelRatio() != ratio)
+        Background = QIcon(QStringLiteral(":/earth.png")).pixmap(QSize(Side, Side), ratio);
+
     QPainter painter(this);
     const QRect dirty = event->rect() & rect();
-    const qreal ratio = Background.devicePixelRatio();
     const QRectF source(dirty.topLeft() * ratio, dirty.size() * ratio);
     painter.drawPixmap(dirty, Background, source);
     painter.drawImage(dirty.topLeft(), MarkLayer.copy(dirty));

@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QScrollArea>
 
+#include <limits>
+
 namespace {
 
 QColor PixelOf(QWidget *widget, QPoint point)
@@ -71,7 +73,7 @@ void TestWindow::controls_data()
     row("ScrollBar1", "QScrollBar", "Panel1", {16, 56, 185, 12}, 11, false,
         {{"minimum", 0}, {"maximum", 50000}, {"value", 800}, {"singleStep", 1}, {"pageStep", 10}});
     row("Edit2", "QLineEdit", "Panel1", {104, 24, 57, 24}, 13, true,
-        {{"text", "800"}, {"readOnly", false}, {"frame", true}, {"maxLength", 32767}});
+        {{"text", "800"}, {"readOnly", false}, {"frame", true}, {"maxLength", std::numeric_limits<int>::max()}});
     row("Button1", "QPushButton", "Panel1", {56, 96, 105, 25}, 13, true, {{"text", "Start"}});
     row("Panel2", "QFrame", "ClientArea", {816, 160, 217, 185}, 11, false);
     row("Label2", "QLabel", "Panel2", {48, 16, 114, 16}, 13, true, {{"text", "Geschwindigkeit"}});

@@ -1,0 +1,52 @@
+# Installs the build into an empty staging root, as a package build does, and checks that the
+# program and its desktop entry land where a desktop finds them and that the entry is valid.
+#   cmake -D BUILD_DIR=<build tree> -D STAGE_DIR=<scratch folder> -P install_desktop_entry.cmake
+
+foreach(variable BUILD_DIR STAGE_DIR)
+    if(NOT ${variable})
+        message(FATAL_ERROR "${variable} is not set")
+    endif()
+endforeach()
+
+find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+if(NOT DESKTOP_FILE_VALIDATE)
+    message(FATAL_ERROR "desktop-file-validate not found: install Debian's desktop-file-utils")
+endif()
+
+file(REMOVE_RECURSE "${STAGE_DIR}")
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE_DIR} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+set(binary "${STAGE_DIR}/usr/bin/kreisbahnen")
+set(entry "${STAGE_DIR}/usr/share/applications/kreisbahnen.desktop")
+foreach(file "${binary}" "${entry}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "not installed: ${file}\ninstalled:\n${output}")
+    endif()
+endforeach()
+execute_process(COMMAND test -x "${binary}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "installed, but not executable: ${binary}")
+endif()
+
+# The entry must start the program that was installed beside it, found on the PATH by its name.
+file(STRINGS "${entry}" exec_lines REGEX "^Exec=")
+list(LENGTH exec_lines exec_count)
+if(NOT exec_count EQUAL 1)
+    message(FATAL_ERROR "expected one Exec line in ${entry}, found: ${exec_lines}")
+endif()
+string(REGEX REPLACE "^Exec=([^ ]*).*$" "\\1" command "${exec_lines}")
+if(NOT EXISTS "${STAGE_DIR}/usr/bin/${command}")
+    message(FATAL_ERROR "Exec=${command}, but no such program was installed into usr/bin")
+endif()
+
+# Hints are left out: the entry names two main categories on purpose, so that it is found under both.
+execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} --no-hints "${entry}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT output STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate rejects the entry:\n${output}")
+endif()

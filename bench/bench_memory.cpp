@@ -1,0 +1,91 @@
+// Resident memory over the longest run the program offers: 50,000 km at the slowest speed,
+// 2,664,439 steps through the real window. A run handles every pending event after each step,
+// so anything that piles up per step or per event shows here as growth.
+//
+// The samples are taken when the run loop wakes the event dispatcher, which it does once per step.
+#include "OrbitModel.h"
+#include "Unit1.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QWindow>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr long StepsOfLongestRun = 2'664'439;
+constexpr long SampleEvery = 100'000;
+
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long totalPages = 0;
+    long residentPages = 0;
+    statm >> totalPages >> residentPages;
+    return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Sample {
+    long step;
+    double megabytes;
+};
+
+long StepsSoFar()
+{
+    return Orbit.TimeStep > 0 ? std::lround(Orbit.Elapsed / Orbit.TimeStep) : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    TForm1 form;
+    form.show();
+    const QDeadlineTimer deadline(5000);
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!form.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "bench_memory: the window was not shown within 5 s\n");
+        return 1;
+    }
+    WriteText(form.Edit2, QStringLiteral("50000"));
+    form.ScrollBar2->setValue(form.ScrollBar2->minimum());
+    QCoreApplication::processEvents();
+
+    std::vector<Sample> samples{{0, ResidentMegabytes()}};
+    long nextSample = SampleEvery;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        const long step = StepsSoFar();
+        if (step >= nextSample) {
+            samples.push_back({step, ResidentMegabytes()});
+            nextSample = (step / SampleEvery + 1) * SampleEvery;
+        }
+    });
+    form.Button1->click();
+    const long steps = StepsSoFar();
+    samples.push_back({steps, ResidentMegabytes()});
+
+    std::printf("platform %s, resident memory (MB) during one run of %ld steps:\n",
+                qPrintable(QGuiApplication::platformName()), steps);
+    for (const Sample &sample : samples)
+        std::printf("  step %8ld  %8.2f\n", sample.step, sample.megabytes);
+    const double start = samples.front().megabytes;
+    const auto highest = std::max_element(samples.begin(), samples.end(),
+                                          [](const Sample &a, const Sample &b) { return a.megabytes < b.megabytes; });
+    std::printf("  growth start to end %+.2f MB, start to highest %+.2f MB (goal < 1 MB)\n",
+                samples.back().megabytes - start, highest->megabytes - start);
+    if (steps != StepsOfLongestRun) {
+        std::fprintf(stderr, "bench_memory: the run took %ld steps instead of %ld\n", steps, StepsOfLongestRun);
+        return 1;
+    }
+    return 0;
+}

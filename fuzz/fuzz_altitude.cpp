@@ -28,7 +28,6 @@ void Require(bool condition)
         __builtin_trap();
 }
 
-// what() is a C string: a pasted text with a NUL in it is shown only up to the NUL.
 bool SameMessage(const std::exception &error, const std::string &expected)
 {
     return std::strcmp(error.what(), expected.c_str()) == 0;
@@ -65,7 +64,7 @@ void CheckAltitudeText(const QString &text, const QString &decimalSeparator)
     try {
         altitudeKm = TextToReal(text, decimalSeparator);
     } catch (const ConversionError &error) {
-        Require(SameMessage(error, (u'\'' + text + QStringLiteral("' ist kein gültiger Gleitkommawert")).toStdString()));
+        Require(error.Message() == u'\'' + text + QStringLiteral("' ist kein gültiger Gleitkommawert"));
         return;
     }
     // Out-of-range texts are rejected, so every accepted one is a finite number.

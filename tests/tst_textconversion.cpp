@@ -83,6 +83,7 @@ void TestTextConversion::realRejected_data()
         row("tab before", "\t800");
         row("beyond extended range", "1e5000");
         row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"));
+        row("NUL inside", QString("8") + QChar(0) + "00");
     }
 }
 
@@ -94,7 +95,7 @@ void TestTextConversion::realRejected()
         TextToReal(text, separator);
         QFAIL("accepted");
     } catch (const ConversionError &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), "'" + text + "' ist kein gültiger Gleitkommawert");
+        QCOMPARE(error.Message(), "'" + text + "' ist kein gültiger Gleitkommawert");
     }
 }
 
@@ -134,6 +135,7 @@ void TestTextConversion::integerRejected_data()
     QTest::addRow("above 32 bits") << "2147483648";
     QTest::addRow("below 32 bits") << "-2147483649";
     QTest::addRow("far beyond 64 bits") << "99999999999999999999999";
+    QTest::addRow("NUL inside") << QString("8") + QChar(0) + "00";
 }
 
 void TestTextConversion::integerRejected()
@@ -143,7 +145,7 @@ void TestTextConversion::integerRejected()
         TextToInteger(text);
         QFAIL("accepted");
     } catch (const ConversionError &error) {
-        QCOMPARE(QString::fromUtf8(error.what()), "'" + text + "' ist kein gültiger Integerwert");
+        QCOMPARE(error.Message(), "'" + text + "' ist kein gültiger Integerwert");
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void Reject(const QString &text, const char *what)
 {
-    throw ConversionError(("'" + text + "' ist kein gültiger " + what).toStdString());
+    throw ConversionError("'" + text + "' ist kein gültiger " + what);
 }
 
 bool IsAsciiDigit(QChar c)

@@ -3,10 +3,20 @@
 #include <QString>
 #include <stdexcept>
 
-// A text the user gave that is not the number asked for; what() is the message shown (UTF-8).
+// A text the user gave that is not the number asked for. Message() is what the user sees, whole
+// even where the text holds a NUL that would cut what() short.
 class ConversionError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ConversionError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , FullMessage(message)
+    {
+    }
+
+    const QString &Message() const { return FullMessage; }
+
+private:
+    QString FullMessage;
 };
 
 // Blanks, an optional sign, decimal digits with at most one decimalSeparator, an optional

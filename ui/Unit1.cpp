@@ -63,6 +63,8 @@ void TForm1::RunHandler(Steps steps)
     // A failure ends this handler's remaining steps here, never inside Qt; the program goes on.
     try {
         steps();
+    } catch (const ConversionError &error) {
+        ShowErrorBox(this, error.Message());
     } catch (const std::exception &error) {
         ShowErrorBox(this, QString::fromUtf8(error.what()));
     }

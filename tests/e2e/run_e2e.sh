@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs the real program in a private X server, with a private session bus and accessibility bus,
+# and drives it from outside as a user with a screen reader would (drive_kreisbahnen.py).
+#   tests/e2e/run_e2e.sh PATH_TO_KREISBAHNEN
+# Screenshots and the servers' and the program's output go to $E2E_ARTIFACTS (default: a new
+# temporary folder, kept).
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+    echo "usage: $0 PATH_TO_KREISBAHNEN (an executable)" >&2
+    exit 2
+fi
+binary=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Everything below needs its own session bus: start it once and come back in here.
+if [ -z "${E2E_IN_PRIVATE_SESSION:-}" ]; then
+    E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(mktemp -d -t kreisbahnen-e2e.XXXXXX)}
+    mkdir -p "$E2E_ARTIFACTS"
+    export E2E_ARTIFACTS
+    exec env E2E_IN_PRIVATE_SESSION=1 dbus-run-session -- "$0" "$binary" </dev/null
+fi
+
+workdir=$(mktemp -d)
+logdir=$E2E_ARTIFACTS
+started_pids=()
+
+stop_started_processes() {
+    local status=$?
+    local index pid
+    for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
+        pid=${started_pids[index]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        # A bounded wait: a process that ignores TERM gets KILL after 5 s.
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$workdir"
+    exit "$status"
+}
+trap stop_started_processes EXIT
+trap 'exit 143' TERM INT HUP
+
+fail() {
+    echo "e2e: $*" >&2
+    echo "e2e: 0 passed, 1 failed"
+    exit 1
+}
+
+# Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
+# -noreset: by default it resets whenever its last client leaves (the probe below, say), and
+# refuses whoever connects during the reset.
+# Returns 1 (and stops it again) when it ends or takes no clients: another X server starting at
+# the same moment can win the display it picked, so the caller tries again.
+start_x_server() {
+    local display_file=$workdir/display.$1 number='' pid
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >"$logdir/xvfb.log" 2>&1 &
+    pid=$!
+    started_pids+=("$pid")
+    for _ in $(seq 300); do
+        number=$(head -n 1 "$display_file" 2>/dev/null || true)
+        [ -n "$number" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -n "$number" ] && kill -0 "$pid" 2>/dev/null && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+    fi
+    echo "e2e: Xvfb (display '${number:-none}') did not come up: $(cat "$logdir/xvfb.log")" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    unset 'started_pids[-1]'
+    return 1
+}
+for attempt in 1 2 3; do
+    start_x_server "$attempt" && break
+    [ "$attempt" -lt 3 ] || fail "no X server after 3 attempts"
+done
+
+# The at-spi-bus-launcher starts the accessibility bus and makes it known on the session bus.
+/usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null >"$logdir/at-spi.log" 2>&1 &
+started_pids+=($!)
+accessibility_bus=
+for _ in $(seq 300); do
+    # Asks whether the name is taken; asking the bus itself would start a second launcher.
+    accessibility_bus=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
+    [[ $accessibility_bus == *true* ]] && break
+    kill -0 "${started_pids[-1]}" 2>/dev/null || fail "at-spi-bus-launcher ended at start: $(cat "$logdir/at-spi.log")"
+    sleep 0.1
+done
+[[ $accessibility_bus == *true* ]] || fail "the accessibility bus did not come up within 30 s"
+
+# In the background, so that a TERM to this script ends the driver (and the program) at once.
+/usr/bin/python3 "$here/drive_kreisbahnen.py" "$binary" &
+started_pids+=($!)
+wait "${started_pids[-1]}"

@@ -1,7 +1,11 @@
 // Time per step of a real run at 800 km (Form1's Start) against the least a run loop can do on
 // the same kind of widget: set one pixel of an 800 x 800 QImage, update that pixel's rectangle,
-// handle the pending events. Both loops run in one process, in alternating rounds, and the
-// medians are compared, so that load from other processes hits both alike.
+// handle the pending events. The loops run in one process, taking turns round after round, and
+// the medians are compared, so that load from other processes hits them alike.
+//
+// The bare loop runs twice: on a window of its own, and on a widget nested as deep as the
+// drawing area is (in a scroll area's client widget), which tells how much of the difference
+// is only the widget's place in the window.
 //
 // usage: bench_runloop [rounds] (default 5)
 // Run with QT_QPA_PLATFORM=offscreen or under an X server (xcb); bench/run_benchmarks.sh does both.
@@ -14,15 +18,21 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPoint>
+#include <QScrollArea>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -59,6 +69,25 @@ private:
     QImage Image;
 };
 
+// A window laid out like the main window around its drawing area: scroll area, viewport, client.
+class NestedImageWindow : public QWidget {
+public:
+    explicit NestedImageWindow(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        resize(1126, 987);
+        auto *scrollArea = new QScrollArea(this);
+        scrollArea->setGeometry(rect());
+        auto *client = new QWidget;
+        client->setFixedSize(1110, 970);
+        Image = new ImageWidget(client);
+        Image->move(8, 8);
+        scrollArea->setWidget(client);
+    }
+
+    ImageWidget *Image;
+};
+
 bool WaitUntilExposed(QWidget &widget)
 {
     const QDeadlineTimer deadline(5000);
@@ -72,50 +101,79 @@ bool WaitUntilExposed(QWidget &widget)
 
 using Clock = std::chrono::steady_clock;
 
-double MicrosecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
+// Wall time tells what a user waits; this thread's CPU time tells the same apart from the load
+// that other processes put on the machine.
+struct Stopwatch {
+    Clock::time_point wallStart = Clock::now();
+    std::int64_t cpuStart = ThreadCpuNanoseconds();
 
-struct RunTiming {
-    double microsecondsPerStep;
+    static std::int64_t ThreadCpuNanoseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+};
+
+struct Timing {
+    double wallPerStep; // µs
+    double cpuPerStep;  // µs
     long steps;
 };
 
-// One press of Start: set-up, one revolution, period shown.
-RunTiming TimeRealRun(TForm1 &form)
+Timing Stop(const Stopwatch &watch, long steps)
 {
-    const auto start = Clock::now();
-    form.Button1->click();
-    const double elapsed = MicrosecondsSince(start);
-    const long steps = std::lround(Orbit.Elapsed / Orbit.TimeStep);
-    return {elapsed / double(steps), steps};
+    const double wall = std::chrono::duration<double, std::micro>(Clock::now() - watch.wallStart).count();
+    const double cpu = double(Stopwatch::ThreadCpuNanoseconds() - watch.cpuStart) / 1000.0;
+    return {wall / double(steps), cpu / double(steps), steps};
 }
 
-// The same number of steps on the bare widget, walking a circle about as wide as the 800 km trace.
-double TimeBareLoop(ImageWidget &widget, long steps)
+// One press of Start: set-up, one revolution, period shown.
+Timing TimeRealRun(TForm1 &form)
+{
+    const Stopwatch watch;
+    form.Button1->click();
+    return Stop(watch, std::lround(Orbit.Elapsed / Orbit.TimeStep));
+}
+
+// A circle about as wide as the 800 km trace, one point a step, worked out before the clock runs.
+std::vector<QPoint> CirclePath(long steps)
 {
     constexpr double radius = 57;
-    const auto start = Clock::now();
+    std::vector<QPoint> path;
+    path.reserve(std::size_t(steps));
     for (long i = 0; i < steps; ++i) {
         const double angle = 2 * M_PI * double(i) / double(steps);
-        widget.PlotPoint(400 + int(std::lround(radius * std::cos(angle))),
-                         399 - int(std::lround(radius * std::sin(angle))));
+        path.emplace_back(400 + int(std::lround(radius * std::cos(angle))),
+                          399 - int(std::lround(radius * std::sin(angle))));
+    }
+    return path;
+}
+
+Timing TimeBareLoop(ImageWidget &widget, const std::vector<QPoint> &path)
+{
+    const Stopwatch watch;
+    for (const QPoint &point : path) {
+        widget.PlotPoint(point.x(), point.y());
         QCoreApplication::processEvents();
     }
-    return MicrosecondsSince(start) / double(steps);
+    return Stop(watch, long(path.size()));
 }
 
 // The set-up that Start does before the first step (clearing and repainting the area), in µs.
 double TimeSetUp()
 {
-    const auto start = Clock::now();
+    const Stopwatch watch;
     InitOrbit();
-    return MicrosecondsSince(start);
+    return Stop(watch, 1).wallPerStep;
 }
 
-double Median(std::vector<double> values)
+template <typename T, typename Figure>
+double Median(const std::vector<T> &samples, Figure figure)
 {
+    std::vector<double> values;
+    for (const T &sample : samples)
+        values.push_back(figure(sample));
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -130,7 +188,9 @@ int main(int argc, char *argv[])
     form.show();
     ImageWidget bare;
     bare.show();
-    if (!WaitUntilExposed(form) || !WaitUntilExposed(bare)) {
+    NestedImageWindow nested;
+    nested.show();
+    if (!WaitUntilExposed(form) || !WaitUntilExposed(bare) || !WaitUntilExposed(nested)) {
         std::fprintf(stderr, "bench_runloop: the windows were not shown within 5 s\n");
         return 1;
     }
@@ -138,45 +198,59 @@ int main(int argc, char *argv[])
     WriteText(form.Edit2, QStringLiteral("800"));
     form.ScrollBar2->setValue(50);
 
-    // A different count means the model or the run changed, and the figures are of another run.
-    const long steps = StepsAt800Km;
-    const auto checkedRealRun = [&form, steps] {
-        const RunTiming timing = TimeRealRun(form);
-        if (timing.steps != steps) {
-            std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps, steps);
-            std::exit(1);
-        }
-        return timing.microsecondsPerStep;
+    const std::vector<QPoint> path = CirclePath(StepsAt800Km);
+    struct Loop {
+        const char *name;
+        std::function<Timing()> run;
+        std::vector<Timing> timings;
     };
-    checkedRealRun();
-    TimeBareLoop(bare, steps);
+    std::vector<Loop> loops{
+        {"Start at 800 km", [&form] {
+             const Timing timing = TimeRealRun(form);
+             // A different count means the model or the run changed, and the figures are of another run.
+             if (timing.steps != StepsAt800Km) {
+                 std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps,
+                              StepsAt800Km);
+                 std::exit(1);
+             }
+             return timing;
+         }, {}},
+        {"bare loop", [&bare, &path] { return TimeBareLoop(bare, path); }, {}},
+        {"bare loop, nested widget", [&nested, &path] { return TimeBareLoop(*nested.Image, path); }, {}},
+    };
+    for (Loop &loop : loops)
+        loop.run();
 
-    // Alternate which loop goes first, so that a slow drift of the machine favours neither.
-    std::vector<double> real;
-    std::vector<double> bareLoop;
     std::vector<double> setUp;
     for (int round = 0; round < rounds; ++round) {
         setUp.push_back(TimeSetUp());
-        if (round % 2 == 0) {
-            real.push_back(checkedRealRun());
-            bareLoop.push_back(TimeBareLoop(bare, steps));
-        } else {
-            bareLoop.push_back(TimeBareLoop(bare, steps));
-            real.push_back(checkedRealRun());
+        // Rotate which loop goes first, so that a slow drift of the machine favours none.
+        std::printf("round %d:", round + 1);
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            Loop &loop = loops[(i + std::size_t(round)) % loops.size()];
+            loop.timings.push_back(loop.run());
         }
-        std::printf("round %d: Start %.2f us/step, bare loop %.2f us/step\n", round + 1, real.back(),
-                    bareLoop.back());
+        for (const Loop &loop : loops)
+            std::printf("  %s %.2f", loop.name, loop.timings.back().wallPerStep);
+        std::printf(" us/step\n");
     }
 
-    const double realMedian = Median(real);
-    const double bareMedian = Median(bareLoop);
-    std::printf("platform %s, %ld steps, median of %d rounds:\n", qPrintable(QGuiApplication::platformName()),
-                steps, rounds);
-    std::printf("  Start at 800 km  %8.2f us/step\n", realMedian);
-    std::printf("  bare loop        %8.2f us/step\n", bareMedian);
-    std::printf("  ratio            %8.3f (goal <= 1.05)\n", realMedian / bareMedian);
-    const double setUpMedian = Median(setUp);
+    const auto wall = [](const Timing &timing) { return timing.wallPerStep; };
+    const auto cpu = [](const Timing &timing) { return timing.cpuPerStep; };
+    const double realWall = Median(loops[0].timings, wall);
+    const double realCpu = Median(loops[0].timings, cpu);
+    std::printf("platform %s, %ld steps, median of %d rounds; us/step and Start's time divided by it\n",
+                qPrintable(QGuiApplication::platformName()), StepsAt800Km, rounds);
+    std::printf("  %-26s %10s %8s %12s %8s\n", "", "wall", "ratio", "CPU (thread)", "ratio");
+    for (const Loop &loop : loops) {
+        const double loopWall = Median(loop.timings, wall);
+        const double loopCpu = Median(loop.timings, cpu);
+        std::printf("  %-26s %10.2f %8.3f %12.2f %8.3f\n", loop.name, loopWall, realWall / loopWall, loopCpu,
+                    realCpu / loopCpu);
+    }
+    std::printf("  (goal: ratio <= 1.05 against the bare loop)\n");
+    const double setUpMedian = Median(setUp, [](double microseconds) { return microseconds; });
     std::printf("  of Start's time, its set-up alone: %.2f ms, %.3f us/step\n", setUpMedian / 1000,
-                setUpMedian / double(steps));
+                setUpMedian / double(StepsAt800Km));
     return 0;
 }

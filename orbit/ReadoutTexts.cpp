@@ -22,8 +22,9 @@ std::string Grouped(std::int64_t value, std::string_view separator)
 
 std::int64_t RoundHalfEven(long double value)
 {
-    // nearbyint follows the current rounding mode, which is round-half-even unless changed.
-    return static_cast<std::int64_t>(std::nearbyint(value));
+    // llrint follows the current rounding mode, which is round-half-even unless changed, and
+    // is far cheaper than nearbyint on long double: it runs twice in every step of a run.
+    return std::llrint(value);
 }
 
 std::string FormatSpeed(long double speed, std::string_view thousandsSeparator)

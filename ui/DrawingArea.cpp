@@ -105,5 +105,5 @@ void DrawingArea::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect() & rect();
     const QRectF source(dirty.topLeft() * ratio, dirty.size() * ratio);
     painter.drawPixmap(dirty, Background, source);
-    painter.drawImage(dirty.topLeft(), MarkLayer.copy(dirty));
+    painter.drawImage(dirty, MarkLayer, dirty);
 }

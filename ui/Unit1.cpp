@@ -21,7 +21,7 @@ void WriteText(QLineEdit *edit, const QString &text)
 }
 
 TForm1::TForm1(QWidget *parent)
-    : QWidget(parent)
+    : QMainWindow(parent)
 {
     // The pictures live in this static library; register them before the layout needs them.
     Q_INIT_RESOURCE(resources);
@@ -157,7 +157,7 @@ void TForm1::Button3Click()
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
+        return QMainWindow::eventFilter(watched, event);
     const auto &keyEvent = *static_cast<QKeyEvent *>(event);
     if (watched == Edit2)
         return !Edit2KeyPress(keyEvent);
@@ -168,19 +168,19 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
                                                                  : QAbstractSlider::SliderSingleStepSub);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         ReadRegionalSettings();
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // However the window is closed, a run in progress ends with it.
     Orbit.StopRequested = true;
-    QWidget::closeEvent(event);
+    QMainWindow::closeEvent(event);
 }

@@ -2,13 +2,13 @@
 
 #include "ui_Unit1.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 class QKeyEvent;
 
 // The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
 // its handlers are the slots below, each of which shows a failure in the error box itself.
-class TForm1 : public QWidget, public Ui::TForm1 {
+class TForm1 : public QMainWindow, public Ui::TForm1 {
     Q_OBJECT
 
 public:

@@ -46,10 +46,41 @@ DrawingArea::DrawingArea(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
+void DrawingArea::PrepareCanvas()
 {
-    if (column >= 0 && column < Side && row >= 0 && row < Side)
+    const qreal ratio = devicePixelRatioF();
+    if (!Picture.isNull() && Picture.devicePixelRatio() == ratio)
+        return;
+    // The icon picks earth@2x.png by itself where the screen has twice the pixels.
+    Picture = QIcon(QStringLiteral(":/earth.png")).pixmap(QSize(Side, Side), ratio).toImage();
+    Picture = Picture.convertToFormat(QImage::Format_RGB32);
+    Canvas = Picture;
+    for (int row = 0; row < Side; ++row)
+        for (int column = 0; column < Side; ++column)
+            if (const auto colour = MarkColour(MarkLayer.pixelIndex(column, row)); colour != NoMark)
+                PaintMark(column, row, colour);
+}
+
+void DrawingArea::PaintMark(int column, int row, MarkColour colour)
+{
+    // One logical pixel covers ratio × ratio pixels of the canvas.
+    const qreal ratio = Canvas.devicePixelRatio();
+    const QRect covered = QRectF(column * ratio, row * ratio, ratio, ratio).toAlignedRect() & Canvas.rect();
+    const QRgb rgb = MarkLayer.color(colour);
+    for (int y = covered.top(); y <= covered.bottom(); ++y)
+        for (int x = covered.left(); x <= covered.right(); ++x)
+            Canvas.setPixel(x, y, rgb);
+}
+
+bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
+{
+    const bool inside = column >= 0 && column < Side && row >= 0 && row < Side;
+    if (inside) {
         MarkLayer.setPixel(int(column), int(row), colour);
+        if (!Canvas.isNull())
+            PaintMark(int(column), int(row), colour);
+    }
+    return inside;
 }
 
 void DrawingArea::DrawStartMarker(double x, double y)
@@ -68,7 +99,8 @@ void DrawingArea::DrawStartMarker(double x, double y)
                 SetMark(cx - 2 + column, cy - 2 + row, c == '#' ? White : Grey);
         }
     }
-    update(QRect(int(std::clamp<qint64>(cx - 2, -8, Side)), int(std::clamp<qint64>(cy - 2, -8, Side)), 4, 4));
+    // Clamped first: a far-off marker's corner would not fit an int.
+    update(int(std::clamp<qint64>(cx - 2, -4, Side)), int(std::clamp<qint64>(cy - 2, -4, Side)), 4, 4);
 }
 
 void DrawingArea::PlotTracePoint(double x, double y)
@@ -77,15 +109,14 @@ void DrawingArea::PlotTracePoint(double x, double y)
         return;
     const qint64 column = MetresToPixelX(x);
     const qint64 row = MetresToPixelY(y);
-    if (column < 0 || column >= Side || row < 0 || row >= Side)
-        return;
-    MarkLayer.setPixel(int(column), int(row), Yellow);
-    update(int(column), int(row), 1, 1);
+    if (SetMark(column, row, Yellow))
+        update(int(column), int(row), 1, 1);
 }
 
 void DrawingArea::RefreshArea()
 {
     MarkLayer.fill(NoMark);
+    Canvas = Picture;
     repaint();
 }
 
@@ -96,14 +127,9 @@ QImage DrawingArea::Marks() const
 
 void DrawingArea::paintEvent(QPaintEvent *event)
 {
-    // The icon picks earth@2x.png by itself where the screen has twice the pixels.
-    const qreal ratio = devicePixelRatioF();
-    if (Background.isNull() || Background.devicePixelRatio() != ratio)
-        Background = QIcon(QStringLiteral(":/earth.png")).pixmap(QSize(Side, Side), ratio);
-
+    PrepareCanvas();
     QPainter painter(this);
     const QRect dirty = event->rect() & rect();
-    const QRectF source(dirty.topLeft() * ratio, dirty.size() * ratio);
-    painter.drawPixmap(dirty, Background, source);
-    painter.drawImage(dirty, MarkLayer, dirty);
+    const qreal ratio = Canvas.devicePixelRatio();
+    painter.drawImage(dirty, Canvas, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
 }

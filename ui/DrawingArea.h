@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 // Pixel column and row of a model position in metres: 125 km a pixel, the Earth's centre
@@ -9,7 +8,7 @@
 qint64 MetresToPixelX(double x);
 qint64 MetresToPixelY(double y);
 
-// The picture of the Earth with the start marker and the trace drawn over it. Marks are kept
+// The picture of the Earth with the start marker and the trace drawn into it. Marks are kept
 // until RefreshArea, so any repaint the window system asks for shows them again.
 class DrawingArea : public QWidget {
     Q_OBJECT
@@ -31,8 +30,16 @@ protected:
 
 private:
     enum MarkColour : uchar { NoMark, White, Yellow, Grey };
-    void SetMark(qint64 column, qint64 row, MarkColour colour);
+    // Returns whether the pixel lies in the area; marks outside it are dropped.
+    bool SetMark(qint64 column, qint64 row, MarkColour colour);
+    void PaintMark(int column, int row, MarkColour colour);
+    void PrepareCanvas();
 
-    QPixmap Background;
+    // Which mark each logical pixel carries: the record the canvas is rebuilt from when the
+    // screen's pixel ratio changes.
     QImage MarkLayer;
+    // The background at the screen's pixel ratio, and the same with the marks painted in:
+    // what a repaint shows. Until the first mark the two share their pixels.
+    QImage Picture;
+    QImage Canvas;
 };

@@ -54,7 +54,8 @@ void DrawingArea::PrepareCanvas()
     // The icon picks earth@2x.png by itself where the screen has twice the pixels.
     Picture = QIcon(QStringLiteral(":/earth.png")).pixmap(QSize(Side, Side), ratio).toImage();
     Picture = Picture.convertToFormat(QImage::Format_RGB32);
-    Canvas = Picture;
+    // A canvas of its own from the start, so that no run ever allocates one.
+    Canvas = Picture.copy();
     for (int row = 0; row < Side; ++row)
         for (int column = 0; column < Side; ++column)
             if (const auto colour = MarkColour(MarkLayer.pixelIndex(column, row)); colour != NoMark)
@@ -116,7 +117,8 @@ void DrawingArea::PlotTracePoint(double x, double y)
 void DrawingArea::RefreshArea()
 {
     MarkLayer.fill(NoMark);
-    Canvas = Picture;
+    if (!Canvas.isNull())
+        std::copy_n(Picture.constBits(), Picture.sizeInBytes(), Canvas.bits());
     repaint();
 }
 

@@ -39,7 +39,7 @@ private:
     // screen's pixel ratio changes.
     QImage MarkLayer;
     // The background at the screen's pixel ratio, and the same with the marks painted in:
-    // what a repaint shows. Until the first mark the two share their pixels.
+    // what a repaint shows.
     QImage Picture;
     QImage Canvas;
 };

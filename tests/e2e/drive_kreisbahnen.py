@@ -101,11 +101,11 @@ def start_marker(altitude_km):
     return {**{p: WHITE for p in ring}, **{p: GREY for p in inside}}
 
 
-# Pictures: a PPM (P6) dump of an image, read through ImageMagick.
+# Pictures: a PPM (P6) dump of an image, read through ImageMagick (by its full path: a convert earlier on the PATH may be another program).
 
 class Picture:
     def __init__(self, path):
-        data = run("convert", path, "-depth", "8", "ppm:-")
+        data = run("/usr/bin/convert", path, "-depth", "8", "ppm:-")
         magic, width, height, maximum, pixels = data.split(maxsplit=4)
         check(magic == b"P6" and maximum == b"255", f"unexpected picture format of {path}")
         self.width, self.height = int(width), int(height)

@@ -24,7 +24,7 @@ void TestTextConversion::realAccepted_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<double>("value");
 
-    for (const QString separator : {QStringLiteral(","), QStringLiteral(".")}) {
+    for (const QString &separator : {QStringLiteral(","), QStringLiteral(".")}) {
         const auto row = [&](const char *name, QString text, double value) {
             text.replace(u'#', separator);
             QTest::addRow("%s, separator %s", name, qPrintable(separator)) << text << separator << value;
@@ -58,7 +58,7 @@ void TestTextConversion::realRejected_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
 
-    for (const QString separator : {QStringLiteral(","), QStringLiteral(".")}) {
+    for (const QString &separator : {QStringLiteral(","), QStringLiteral(".")}) {
         const QString other = separator == "," ? "." : ",";
         const auto row = [&](const char *name, const QString &text) {
             QTest::addRow("%s, separator %s", name, qPrintable(separator)) << text << separator;

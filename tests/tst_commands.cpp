@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "Kepler.h"
 #include "OrbitRun.h"
 
 #include <QSignalSpy>
@@ -22,12 +23,6 @@ RegionalTexts ExpectedForLocale()
     if (lang.startsWith("en"))
         return {" 7,452 m/s  =  26,827 km/h", "12.5"};
     qFatal("run this test with LANG set to a German or an English locale");
-}
-
-double TruePeriod(double altitudeKm)
-{
-    const double r = altitudeKm * 1000 + 6.378e6;
-    return 2 * M_PI * std::sqrt(r * r * r / 3.986e14);
 }
 
 // Types into Edit2 with real key events: '^' is Home, '$' End, '<' Backspace, digits type themselves.
@@ -124,7 +119,7 @@ void TestCommands::startRun()
         QVERIFY2(std::abs(Orbit.Elapsed - elapsed) < 1e-6, qPrintable(QString::number(Orbit.Elapsed, 'f', 6)));
     // The trace went once round: left, bottom and right of the circle are yellow.
     const QImage marks = window->PaintBox1->Marks();
-    const int radius = int(std::nearbyint((altitudeKm * 1000 + 6.378e6) * 8e-6));
+    const int radius = int(std::nearbyint(OrbitRadius(altitudeKm) * 8e-6));
     for (const QPoint point : {QPoint(400 - radius, 399), QPoint(400, 399 + radius), QPoint(400 + radius, 399)})
         QCOMPARE(QColor(marks.pixel(point)), QColor(255, 255, 0));
 }
@@ -354,7 +349,7 @@ void TestCommands::altitudeChangeDuringRun()
     const QStringList parts = window->Edit4->text().split(" : ");
     QCOMPARE(parts.size(), 3);
     const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
-    QVERIFY2(std::abs(seconds - TruePeriod(50000)) <= 2 * M_PI * 0.25 + 0.5, qPrintable(window->Edit4->text()));
+    QVERIFY2(std::abs(seconds - KeplerPeriod(OrbitRadius(50000))) <= 2 * M_PI * 0.25 + 0.5, qPrintable(window->Edit4->text()));
     // The old marker is gone; the new start point lies outside the area.
     QCOMPARE(window->PaintBox1->Marks().pixel(398, 342), qRgba(0, 0, 0, 0));
 }

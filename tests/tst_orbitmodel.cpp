@@ -1,3 +1,4 @@
+#include "Kepler.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
 
@@ -32,12 +33,6 @@ RunResult FlyOnce(double altitudeKm, double dt)
     } while (Orbit.Elapsed < result.lastEstimate);
     result.endDistanceFromStart = std::hypot(Orbit.PosX - startX, Orbit.PosY - startY);
     return result;
-}
-
-// Kepler's third law for a circle of radius r.
-double TruePeriod(double r)
-{
-    return 2 * M_PI * std::sqrt(r * r * r / 3.986e14);
 }
 
 } // namespace
@@ -99,12 +94,12 @@ void TestOrbitModel::fullRun()
     QCOMPARE(RoundHalfEven(run.lastEstimate), roundedEstimate);
     QCOMPARE(QString::fromStdString(FormatPeriod(RoundHalfEven(run.lastEstimate))), periodText);
 
-    const double r0 = altitudeKm * 1000 + 6.378e6;
-    QVERIFY2(std::abs(run.lastEstimate - TruePeriod(r0)) < 1e-3,
-             qPrintable(QString("estimate %1 s, Kepler %2 s").arg(run.lastEstimate, 0, 'f', 6).arg(TruePeriod(r0), 0, 'f', 6)));
+    const double r0 = OrbitRadius(altitudeKm);
+    QVERIFY2(std::abs(run.lastEstimate - KeplerPeriod(r0)) < 1e-3,
+             qPrintable(QString("estimate %1 s, Kepler %2 s").arg(run.lastEstimate, 0, 'f', 6).arg(KeplerPeriod(r0), 0, 'f', 6)));
     QVERIFY2(run.largestRadiusError < 2000, qPrintable(QString("radius off by %1 m").arg(run.largestRadiusError)));
     // Back at the start within the one step the last test may overshoot by: far less than a pixel (125 km).
-    const double oneStep = std::sqrt(3.986e14 / r0) * dt;
+    const double oneStep = std::sqrt(KeplerGM / r0) * dt;
     QVERIFY2(run.endDistanceFromStart < oneStep,
              qPrintable(QString("ends %1 m from the start, one step is %2 m").arg(run.endDistanceFromStart).arg(oneStep)));
     QCOMPARE(Orbit.TimeStep, dt);
@@ -133,7 +128,7 @@ void TestOrbitModel::clamping()
     QCOMPARE(Orbit.Altitude, altitude);
     QCOMPARE(Orbit.PosX, 0.0);
     QCOMPARE(Orbit.PosY, altitude + 6.378e6);
-    QCOMPARE(Orbit.VelX, -std::sqrt(3.986e14 / Orbit.PosY));
+    QCOMPARE(Orbit.VelX, -std::sqrt(KeplerGM / Orbit.PosY));
     QCOMPARE(Orbit.VelY, 0.0);
 }
 

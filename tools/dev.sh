@@ -29,7 +29,7 @@ install_missing() {
 
 configure_and_build() {
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
-        cmake --build "$build_dir" --parallel "$(nproc)"
+        cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 
 # Runs a command with its output held back; the output is shown only when it fails.
@@ -58,7 +58,8 @@ test_with_sanitizers() {
 case "$mode" in
 run)
     install_missing "${build_packages[@]}"
-    configure_and_build
+    # The program alone, so that the first start is quick; "test" builds the tests and benchmarks.
+    build_target=kreisbahnen configure_and_build
     exec "$build_dir/kreisbahnen"
     ;;
 test)

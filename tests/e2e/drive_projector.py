@@ -169,7 +169,7 @@ class ProjectorDriver(Driver):
               f"the drawing area is at {area}, expected at {DRAWING_AREA_PLACE} in the client area {self.client}")
         self.places = {accessible: extents(accessible) for accessible in [self.drawing, *self.controls.values()]}
         # The test means something: at the start some controls and the picture's bottom are cut off.
-        cut_off = [name for (role, name), accessible in self.controls.items()
+        cut_off = [f"{role} {name!r}" for (role, name), accessible in self.controls.items()
                    if not self.view.contains(extents(accessible))]
         check(cut_off and area.bottom > self.view.bottom,
               f"nothing is cut off by the view {self.view}: the drawing area is at {area}")

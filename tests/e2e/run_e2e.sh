@@ -114,17 +114,19 @@ done
 # The window manager, with a configuration folder of its own so that no user's settings apply.
 # It has taken the display once it has announced itself on the root window; a window mapped
 # before that would be neither framed nor maximised.
+window_manager_ready() {
+    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]
+}
 mkdir -p "$workdir/config" "$workdir/cache"
 XDG_CONFIG_HOME=$workdir/config XDG_CACHE_HOME=$workdir/cache openbox --sm-disable </dev/null \
     >"$logdir/openbox.log" 2>&1 &
 started_pids+=($!)
 for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    window_manager_ready && break
     kill -0 "${started_pids[-1]}" 2>/dev/null || fail "openbox ended at start: $(cat "$logdir/openbox.log")"
     sleep 0.1
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-    fail "openbox did not take the display within 30 s"
+window_manager_ready || fail "openbox did not take the display within 30 s"
 
 # In the background, so that a TERM to this script ends the driver (and the program) at once.
 /usr/bin/python3 "$here/$driver" "$binary" &

@@ -12,15 +12,16 @@ the drawing area's corners are also checked on screenshots.
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
 import pyatspi
 
 import x11_window
-from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
-                               WINDOW_TITLE, Driver, StepFailed, check, find, find_application, run,
-                               screenshot, speed_text, text_of, wait_for_text, wait_until)
+from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, EXIT_TIMEOUT_S, READOUT_TIMEOUT_S, RUN_TIMEOUT_S,
+                               START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, find, find_application,
+                               run, screenshot, speed_text, wait_for_text, wait_until)
 from x11_window import Rectangle
 
 # The extent of the controls in the client area: the panels' right edge, the drawing area's bottom.
@@ -92,16 +93,18 @@ class ProjectorDriver(Driver):
                   f"{accessible.name!r} is at {now}, expected {place} moved by ({-dx}, {-dy})")
 
     def check_in_view(self, accessible):
-        check(self.view.contains(extents(accessible)),
-              f"{accessible.getRoleName()} {accessible.name!r} at {extents(accessible)} is not within the view {self.view}")
+        place = extents(accessible)
+        check(self.view.contains(place),
+              f"{accessible.getRoleName()} {accessible.name!r} at {place} is not within the view {self.view}")
 
     def check_corners(self, names, shot):
         """The named corners of the drawing area in the view, and their pixels those of its picture."""
         area = extents(self.drawing)
         for name in names:
             column, row = CORNERS[name]
-            check(self.view.contains(Rectangle(area.x + column, area.y + row, 1, 1)),
-                  f"the drawing area's {name} corner at ({area.x + column}, {area.y + row}) is not within the view {self.view}")
+            corner = Rectangle(area.x + column, area.y + row, 1, 1)
+            check(self.view.contains(corner),
+                  f"the drawing area's {name} corner at ({corner.x}, {corner.y}) is not within the view {self.view}")
         # Inward from each corner a block of the picture: its light border meets at the corner.
         blocks = {name: [(c, r) for c in self.inward(CORNERS[name][0]) for r in self.inward(CORNERS[name][1])]
                   for name in names}
@@ -237,9 +240,9 @@ class ProjectorDriver(Driver):
         self.check_in_view(end)
         press_at(*centre(extents(end)))
         try:
-            code = self.program.wait(timeout=START_TIMEOUT_S)
-        except Exception:
-            raise StepFailed(f"the program still runs {START_TIMEOUT_S} s after 'Ende'") from None
+            code = self.program.wait(timeout=EXIT_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"the program still runs {EXIT_TIMEOUT_S} s after 'Ende'") from None
         check(code == 0, f"the program ended with exit code {code}, expected 0")
         return "exit code 0"
 

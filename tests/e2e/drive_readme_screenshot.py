@@ -15,7 +15,7 @@ import sys
 import x11_window
 from drive_kreisbahnen import (ARTIFACTS, EXIT_TIMEOUT_S, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
                                WINDOW_TITLE, DrawingArea, Driver, Picture, StepFailed, check, click, find,
-                               find_application, run, screenshot, trace_problems, wait_for_drawing,
+                               find_application, run, trace_problems, wait_for_drawing,
                                wait_for_text, wait_until)
 
 # The controls' extent in the client area: the panels' right edge and the drawing area's bottom,

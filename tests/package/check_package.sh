@@ -6,6 +6,9 @@
 # pulled in) is purged on the way out, so the machine is left as it was.
 #   tests/package/check_package.sh
 # Needs root, or sudo without a password; without either it says so and skips.
+# tools/dev.sh test runs it after the CTest tests, not as one of them: it changes the machine's
+# installed packages for a while and builds a tree of its own, which a developer's ctest run,
+# or the sanitizer tree's, should not do.
 set -euo pipefail
 
 cd "$(dirname "$0")/../.."

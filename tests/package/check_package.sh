@@ -38,7 +38,7 @@ apt_get() {
 lock=/tmp/kreisbahnen-package-test.lock
 : >>"$lock" 2>/dev/null || true
 exec 9<"$lock"
-flock 9
+flock --wait 1800 9 || fail "another package test held $lock for 30 minutes"
 
 status=$(dpkg-query -W -f='${db:Status-Status}' kreisbahnen 2>/dev/null || true)
 if [ -n "$status" ] && [ "$status" != not-installed ]; then

@@ -16,6 +16,7 @@ test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core 
 test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
 package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
 test_packages+=("${package_packages[@]}")
+test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 
 install_missing() {
     local missing=()

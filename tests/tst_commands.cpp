@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+// How a character reaches the altitude field.
+enum class Route { Key, Commit, Drop };
+Q_DECLARE_METATYPE(Route)
+
 namespace {
 
 // The texts that depend on the regional settings the test runs under.
@@ -64,6 +68,8 @@ private slots:
     void pastedText();
     void keyFilter_data();
     void keyFilter();
+    void keysThatScroll_data();
+    void keysThatScroll();
     void clearWhileIdle();
     void infoBox();
     void stopDuringRun_data();
@@ -229,24 +235,40 @@ void TestCommands::pastedText()
 
 void TestCommands::keyFilter_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
 
     // Edit2 holds "800" with the caret at its end; the clipboard holds "1".
-    QTest::addRow("digit") << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
-    QTest::addRow("backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
-    QTest::addRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
-    QTest::addRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
-    QTest::addRow("minus") << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
-    QTest::addRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
-    QTest::addRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
-    QTest::addRow("Shift+Insert pastes") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << "8001";
+    QTest::addRow("digit") << Route::Key << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
+    QTest::addRow("backspace") << Route::Key << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
+    QTest::addRow("letter") << Route::Key << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
+    QTest::addRow("space") << Route::Key << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
+    QTest::addRow("minus") << Route::Key << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
+    // The characters on either side of the digits.
+    QTest::addRow("slash, just below 0") << Route::Key << int(Qt::Key_Slash) << int(Qt::NoModifier) << "/" << "800";
+    QTest::addRow("colon, just above 9") << Route::Key << int(Qt::Key_Colon) << int(Qt::ShiftModifier) << ":"
+                                         << "800";
+    QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
+    QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
+    QTest::addRow("Shift+Insert pastes") << Route::Key << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
+                                         << "8001";
+    // Dead keys and input methods hand the field committed text: it is typed text all the same.
+    QTest::addRow("composed é") << Route::Commit << 0 << 0 << "é" << "800";
+    QTest::addRow("composed ^ then space") << Route::Commit << 0 << 0 << "^" << "800";
+    QTest::addRow("composed blank") << Route::Commit << 0 << 0 << " " << "800";
+    QTest::addRow("composed à") << Route::Commit << 0 << 0 << "à" << "800";
+    QTest::addRow("committed digit") << Route::Commit << 0 << 0 << "5" << "8005";
+    QTest::addRow("committed digit and letter") << Route::Commit << 0 << 0 << "5é" << "8005";
+    QTest::addRow("committed full-width digit") << Route::Commit << 0 << 0 << "５" << "800";
+    QTest::addRow("text dropped on the field") << Route::Drop << 0 << 0 << "1" << "800";
 }
 
 void TestCommands::keyFilter()
 {
+    QFETCH(Route, route);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, typed);
@@ -257,9 +279,55 @@ void TestCommands::keyFilter()
     ErrorBoxWatcher boxes;
     window->Edit2->setFocus();
     window->Edit2->end(false);
-    PostKey(window->Edit2, Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed);
+    switch (route) {
+    case Route::Key:
+        PostKey(window->Edit2, Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed);
+        break;
+    case Route::Commit: {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(window->Edit2, &commit);
+        break;
+    }
+    case Route::Drop:
+        DropText(window->Edit2, typed);
+        break;
+    }
     QCoreApplication::processEvents();
     QCOMPARE(window->Edit2->text(), text);
+    QCOMPARE(boxes.Texts, QStringList());
+}
+
+void TestCommands::keysThatScroll_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::addRow("Down") << int(Qt::Key_Down);
+    QTest::addRow("Up") << int(Qt::Key_Up);
+    QTest::addRow("Page Down") << int(Qt::Key_PageDown);
+    QTest::addRow("Page Up") << int(Qt::Key_PageUp);
+}
+
+void TestCommands::keysThatScroll()
+{
+    QFETCH(int, key);
+
+    // A window smaller than its content, scrolled half-way, so that each key could move it.
+    const auto window = OpenWindow();
+    window->resize(700, 500);
+    QCoreApplication::processEvents();
+    QScrollBar *vertical = window->FormScrollArea->verticalScrollBar();
+    QVERIFY(vertical->maximum() > 0);
+    window->Edit2->setFocus();
+    window->Edit2->end(false);
+    const QPoint scrolled(window->FormScrollArea->horizontalScrollBar()->value(), vertical->maximum() / 2);
+    vertical->setValue(scrolled.y());
+
+    QTest::keyClick(window->Edit2, Qt::Key(key));
+
+    QCOMPARE(QPoint(window->FormScrollArea->horizontalScrollBar()->value(), vertical->value()), scrolled);
+    QCOMPARE(window->Edit2->text(), "800");
+    QCOMPARE(window->Edit2->cursorPosition(), 3);
 }
 
 void TestCommands::clearWhileIdle()

@@ -117,6 +117,14 @@ bool TForm1::Edit2KeyPress(const QKeyEvent &event) const
     return typed.size() == 1 && ((c >= u'0' && c <= u'9') || c == u'\b');
 }
 
+void TForm1::Edit2Commit(QInputMethodEvent &event)
+{
+    QString digits = event.commitString();
+    digits.removeIf([](QChar c) { return c < u'0' || c > u'9'; });
+    if (digits.size() != event.commitString().size())
+        event.setCommitString(digits, event.replacementStart(), event.replacementLength());
+}
+
 void TForm1::Edit2Change()
 {
     RunHandler([this] {
@@ -156,11 +164,24 @@ void TForm1::Button3Click()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Edit2 && event->type() == QEvent::InputMethod)
+        Edit2Commit(*static_cast<QInputMethodEvent *>(event));
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto &keyEvent = *static_cast<QKeyEvent *>(event);
-    if (watched == Edit2)
-        return !Edit2KeyPress(keyEvent);
+    if (watched == Edit2) {
+        // A single-line field has no use for these; the line edit would pass them on to the
+        // scroll area around the controls, which would scroll the whole window.
+        switch (keyEvent.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return !Edit2KeyPress(keyEvent);
+        }
+    }
     // Qt's scroll bars move left on the right arrow key; ours move the way the arrow points.
     auto *scrollBar = qobject_cast<QScrollBar *>(watched);
     if (scrollBar && (keyEvent.key() == Qt::Key_Right || keyEvent.key() == Qt::Key_Left)) {

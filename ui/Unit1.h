@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 // The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
@@ -21,6 +22,8 @@ public:
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;
+    // Text that a dead key or an input method commits to Edit2 is typed text too: only its digits pass.
+    static void Edit2Commit(QInputMethodEvent &event);
 
 public slots:
     void FormCreate();

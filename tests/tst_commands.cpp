@@ -2,7 +2,9 @@
 
 #include "Kepler.h"
 #include "OrbitRun.h"
+#include "StandardTexts.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -17,15 +19,21 @@ namespace {
 struct RegionalTexts {
     QString speed800;
     QString decimalText;
+    // The altitude field's context menu, from Qt's own translations.
+    QStringList editMenu;
 };
 
 RegionalTexts ExpectedForLocale()
 {
     const QByteArray lang = qgetenv("LANG");
     if (lang.startsWith("de"))
-        return {" 7.452 m/s  =  26.827 km/h", "12,5"};
+        return {" 7.452 m/s  =  26.827 km/h", "12,5",
+                {"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
+                 "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}};
     if (lang.startsWith("en"))
-        return {" 7,452 m/s  =  26,827 km/h", "12.5"};
+        return {" 7,452 m/s  =  26,827 km/h", "12.5",
+                {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Delete",
+                 "Select All\tCtrl+A"}};
     qFatal("run this test with LANG set to a German or an English locale");
 }
 
@@ -59,7 +67,9 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startUp();
+    void contextMenuInUserLanguage();
     void startRun_data();
     void startRun();
     void altitudeChains_data();
@@ -82,6 +92,12 @@ private slots:
     void errorDuringRunKeepsRunning();
 };
 
+void TestCommands::initTestCase()
+{
+    // As the program does right after it creates the application.
+    LoadStandardTexts(*QCoreApplication::instance());
+}
+
 void TestCommands::startUp()
 {
     const auto window = OpenWindow();
@@ -92,6 +108,17 @@ void TestCommands::startUp()
     QCOMPARE(window->ScrollBar2->value(), 50);
     QVERIFY(window->Panel5->isHidden());
     QCOMPARE(Orbit.Altitude, 800000.0);
+}
+
+void TestCommands::contextMenuInUserLanguage()
+{
+    const auto window = OpenWindow();
+    const std::unique_ptr<QMenu> menu(window->Edit2->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    QCOMPARE(texts, ExpectedForLocale().editMenu);
 }
 
 void TestCommands::startRun_data()

@@ -48,6 +48,8 @@ private slots:
     void tracePoints();
     void pointsOutsideAreDropped();
     void marksSurviveRepaintUntilRefresh();
+    void marksUnderTheInfoBox_data();
+    void marksUnderTheInfoBox();
     void creationMarkerNeverShows();
     void infoContent();
     void errorBox();
@@ -321,6 +323,51 @@ void TestWindow::marksSurviveRepaintUntilRefresh()
 
     form->PaintBox1->RefreshArea();
     QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::marksUnderTheInfoBox_data()
+{
+    QTest::addColumn<bool>("closedDuringRun");
+
+    QTest::addRow("box shown for the whole run") << false;
+    QTest::addRow("box closed after the first step") << true;
+}
+
+void TestWindow::marksUnderTheInfoBox()
+{
+    QFETCH(bool, closedDuringRun);
+
+    // At 5,000 km (91 pixels) the circle leaves the box's part of the area only at the bottom.
+    const auto form = OpenWindow();
+    form->ScrollBar1->setValue(5000);
+    form->ScrollBar2->setValue(100);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    if (closedDuringRun)
+        PostClick(form->Button5);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->Edit4->text(), "3 : 21 : 18");
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    QVERIFY(form->Panel5->isHidden());
+
+    const QRect underBox = form->Panel5->geometry().translated(-form->PaintBox1->pos());
+    QCOMPARE(underBox, QRect(16, 16, 769, 457));
+    const QImage marks = form->PaintBox1->Marks();
+    const QImage shown = AreaOnScreen(form->PaintBox1);
+    const QImage background = Background();
+    const QColor yellow(255, 255, 0);
+    // Outside the box the trace is there; the start marker and the top of the circle lay under it.
+    QCOMPARE(QColor(shown.pixel(400, 399 + 91)), yellow);
+    const QPoint top(400, 399 - 91), markerRing(399, 399 - 91 - 2);
+    QCOMPARE(QColor(shown.pixel(markerRing)), QColor(background.pixel(markerRing)));
+    if (closedDuringRun) {
+        // Drawn once the box was gone.
+        QCOMPARE(QColor(shown.pixel(top)), yellow);
+        return;
+    }
+    QCOMPARE(shown.copy(underBox), background.copy(underBox));
+    for (int row = underBox.top(); row <= underBox.bottom(); ++row)
+        for (int column = underBox.left(); column <= underBox.right(); ++column)
+            QVERIFY2(qAlpha(marks.pixel(column, row)) == 0, qPrintable(QString("mark kept at %1, %2").arg(column).arg(row)));
 }
 
 void TestWindow::creationMarkerNeverShows()

@@ -38,6 +38,7 @@ private slots:
     void colours_data();
     void colours();
     void window();
+    void restoredToDesignedBounds();
     void tabOrder();
     void accessibleNames_data();
     void accessibleNames();
@@ -183,6 +184,29 @@ void TestWindow::window()
     QCOMPARE(form->FormScrollArea->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(form->FormScrollArea->verticalScrollBar()->maximum(), 0);
     QCOMPARE(form->ClientArea->size(), form->FormScrollArea->viewport()->size());
+}
+
+void TestWindow::restoredToDesignedBounds()
+{
+    const auto form = OpenWindow();
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    QTRY_COMPARE(form->frameGeometry(), form->screen()->availableGeometry());
+
+    // Back from maximised: the designed place and size, frame included.
+    form->showNormal();
+    QTRY_COMPARE(form->frameGeometry(), QRect(168, 254, 1126, 987));
+    QVERIFY(form->geometry().size() != QSize(1126, 987));
+
+    // The user's own size stays through the next maximise and restore.
+    form->resize(900, 700);
+    QTRY_COMPARE(form->size(), QSize(900, 700));
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    form->showNormal();
+    QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+    QCoreApplication::processEvents();
+    QCOMPARE(form->size(), QSize(900, 700));
 }
 
 void TestWindow::tabOrder()

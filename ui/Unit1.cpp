@@ -6,6 +6,7 @@
 #include "TextConversion.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
@@ -30,6 +31,9 @@ TForm1::TForm1(QWidget *parent)
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setupUi(this);
+    // The generated code takes only the size from the layout; the place is ours to give, before
+    // the window is shown, so that the window system restores it there from the maximised start.
+    move(DesignedBounds.topLeft());
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))
@@ -196,7 +200,46 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         ReadRegionalSettings();
+    if (event->type() == QEvent::WindowStateChange && !RestoredOnce) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if ((before & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+            RestoredOnce = true;
+            BoundsAttemptsLeft = 3;
+        }
+    }
     QMainWindow::changeEvent(event);
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FitDesignedBounds();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitDesignedBounds();
+}
+
+void TForm1::FitDesignedBounds()
+{
+    // The window system restores the window to the place it was given before it was maximised,
+    // but to the inner size: the frame is known only once it has framed the window in its normal
+    // state, and the window system tells it with its next move or resize. A window system that
+    // places windows itself (Wayland) gets the size alone.
+    if (BoundsAttemptsLeft == 0)
+        return;
+    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const QRect outer = frameGeometry();
+    if (outer.size() == DesignedBounds.size() && (!placeable || outer.topLeft() == DesignedBounds.topLeft())) {
+        BoundsAttemptsLeft = 0;
+        return;
+    }
+    --BoundsAttemptsLeft;
+    resize(DesignedBounds.size() - (outer.size() - size()));
+    if (placeable)
+        move(DesignedBounds.topLeft());
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

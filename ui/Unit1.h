@@ -16,6 +16,10 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Where the window sits and how large it is, frame included, when first restored from its
+    // maximised start.
+    static constexpr QRect DesignedBounds{168, 254, 1126, 987};
+
     // The user's regional separators, read at start and whenever the system's settings change.
     QString ThousandsSeparator;
     QString DecimalSeparator;
@@ -38,12 +42,21 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void ReadRegionalSettings();
+    void FitDesignedBounds();
     template <typename Steps>
     void RunHandler(Steps steps);
+
+    // The first restore from the maximised start brings the window to its designed bounds, in a
+    // few steps at most while the window system reports the frame; later restores keep whatever
+    // the user made of the window.
+    bool RestoredOnce = false;
+    int BoundsAttemptsLeft = 0;
 };
 
 // The one main window, as the run routines reach it.

@@ -12,6 +12,7 @@ build_dir=${KREISBAHNEN_BUILD_DIR:-build}
 build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
                libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
+test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
 build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
 
 install_missing() {
@@ -29,7 +30,7 @@ install_missing() {
 
 configure_and_build() {
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
-        cmake --build "$build_dir" --parallel "$(nproc)"
+        cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 
 # Runs a command with its output held back; the output is shown only when it fails.
@@ -58,7 +59,8 @@ test_with_sanitizers() {
 case "$mode" in
 run)
     install_missing "${build_packages[@]}"
-    configure_and_build
+    # The program alone, so that the first start is quick; "test" builds the tests and benchmarks.
+    build_target=kreisbahnen configure_and_build
     exec "$build_dir/kreisbahnen"
     ;;
 test)

@@ -3,6 +3,7 @@
 #   tools/dev.sh run    install what is missing, build, start the program
 #   tools/dev.sh test   install what is missing, build, run every test; then the same in a
 #                       Clang tree with the sanitizers, which also runs the fuzzers briefly
+#   tools/dev.sh package  build the Debian package into build-package/
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -13,6 +14,8 @@ build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-li
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
                libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
 test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
+package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
+test_packages+=("${package_packages[@]}")
 build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
 
 install_missing() {
@@ -68,10 +71,15 @@ test)
     echo "Building $build_dir/"
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
+    tests/package/check_package.sh
     test_with_sanitizers
     ;;
+package)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    exec tools/build_package.sh
+    ;;
 *)
-    echo "usage: tools/dev.sh run|test" >&2
+    echo "usage: tools/dev.sh run|test|package" >&2
     exit 2
     ;;
 esac

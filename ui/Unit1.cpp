@@ -1,13 +1,14 @@
 #include "Unit1.h"
 
+#include "ApplicationIcon.h"
 #include "ErrorBox.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "TextConversion.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -34,6 +35,9 @@ TForm1::TForm1(QWidget *parent)
     // The generated code takes only the size from the layout; the place is ours to give, before
     // the window is shown, so that the window system restores it there from the maximised start.
     move(DesignedBounds.topLeft());
+    // Desktops find the window's entry by this name (on Wayland it is the window's app id).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+    setWindowIcon(ApplicationIcon());
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))

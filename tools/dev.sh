@@ -17,6 +17,7 @@ test_packages+=(openbox)  # the end-to-end tests run the window under a window m
 package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
 test_packages+=("${package_packages[@]}")
 build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
+test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 
 install_missing() {
     local missing=()

@@ -5,6 +5,7 @@
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "TextConversion.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -33,8 +34,10 @@ TForm1::TForm1(QWidget *parent)
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setupUi(this);
     // The generated code takes only the size from the layout; the place is ours to give, before
-    // the window is shown, so that the window system restores it there from the maximised start.
-    move(DesignedBounds.topLeft());
+    // the window is shown, so that the window system restores it near there from the maximised
+    // start. The inner geometry, not the frame's: so the window system takes the place as the
+    // client area's, and nothing depends on a frame not yet known.
+    setGeometry(DesignedBounds);
     // Desktops find the window's entry by this name (on Wayland it is the window's app id).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     setWindowIcon(ApplicationIcon());
@@ -52,6 +55,12 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(FrameWatcher, &WindowFrameWatcher::FrameChanged, this, [this] {
+        if (BoundsAttemptsLeft > 0) {
+            FrameAnnounced = true;
+            FitDesignedBounds();
+        }
+    });
     Edit2->installEventFilter(this);
     ScrollBar1->installEventFilter(this);
     ScrollBar2->installEventFilter(this);
@@ -208,7 +217,8 @@ void TForm1::changeEvent(QEvent *event)
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
         if ((before & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
             RestoredOnce = true;
-            BoundsAttemptsLeft = 3;
+            BoundsAttemptsLeft = 12;
+            FitDesignedBounds();
         }
     }
     QMainWindow::changeEvent(event);
@@ -228,22 +238,24 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 void TForm1::FitDesignedBounds()
 {
-    // The window system restores the window to the place it was given before it was maximised,
-    // but to the inner size: the frame is known only once it has framed the window in its normal
-    // state, and the window system tells it with its next move or resize. A window system that
-    // places windows itself (Wayland) gets the size alone.
+    // The window system restores the window to the inner geometry it had before it was maximised;
+    // the designed bounds include the frame, which is known only once the window is framed in its
+    // normal state. A window system that places windows itself (Wayland) gets the size alone.
     if (BoundsAttemptsLeft == 0)
         return;
+    --BoundsAttemptsLeft;
+    const QRect inner = DesignedBounds - WindowFrame(*this);
     const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    const QRect outer = frameGeometry();
-    if (outer.size() == DesignedBounds.size() && (!placeable || outer.topLeft() == DesignedBounds.topLeft())) {
-        BoundsAttemptsLeft = 0;
+    if (geometry().size() == inner.size() && (!placeable || geometry().topLeft() == inner.topLeft())) {
+        // Done, unless the window manager has yet to announce the restored window's frame.
+        if (FrameAnnounced || !FrameWatcher->Watching())
+            BoundsAttemptsLeft = 0;
         return;
     }
-    --BoundsAttemptsLeft;
-    resize(DesignedBounds.size() - (outer.size() - size()));
     if (placeable)
-        move(DesignedBounds.topLeft());
+        setGeometry(inner);
+    else
+        resize(inner.size());
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

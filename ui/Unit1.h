@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowFrame.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -52,11 +53,14 @@ private:
     template <typename Steps>
     void RunHandler(Steps steps);
 
-    // The first restore from the maximised start brings the window to its designed bounds, in a
-    // few steps at most while the window system reports the frame; later restores keep whatever
+    // The first restore from the maximised start brings the window to its designed bounds. The
+    // window system's own moves and resizes of the restore, and its new frame, may arrive after
+    // the request: each is a chance to fit again, a dozen at most. Later restores keep whatever
     // the user made of the window.
     bool RestoredOnce = false;
     int BoundsAttemptsLeft = 0;
+    bool FrameAnnounced = false;
+    WindowFrameWatcher *FrameWatcher = new WindowFrameWatcher(this);
 };
 
 // The one main window, as the run routines reach it.

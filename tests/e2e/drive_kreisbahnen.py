@@ -451,7 +451,16 @@ class Driver:
         press = next((i for i in range(actions.nActions) if actions.getName(i).lower() == "press"), None)
         check(press is not None, "the OK button offers no 'Press' action")
         actions.doAction(press)
-        wait_until(self.open_boxes, lambda boxes: not boxes, READOUT_TIMEOUT_S, "error box closed by its OK button")
+
+        def gone():
+            # Another box may follow at once: wait for this one alone to go.
+            try:
+                state = box.getState()
+            except Exception:
+                return True
+            return state.contains(pyatspi.STATE_DEFUNCT) or not state.contains(pyatspi.STATE_SHOWING)
+
+        wait_until(gone, bool, READOUT_TIMEOUT_S, "error box closed by its OK button")
 
     def paste_bad_text(self):
         self.paste_into_altitude("abc")

@@ -1,3 +1,4 @@
+#include "StandardTexts.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication application(argc, argv);
+    LoadStandardTexts(application);
     TForm1 window;
     window.showMaximized();
     return application.exec();

@@ -16,6 +16,8 @@ test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core 
 test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
 package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
 test_packages+=("${package_packages[@]}")
+build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
+build_packages+=(libxcb1-dev)  # the window manager's frame on X11, read by ui/WindowFrame.cpp
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 
 install_missing() {

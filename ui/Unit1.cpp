@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 #include <exception>
 
@@ -29,11 +31,13 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    InstallAccessibleInterfaces();
     setupUi(this);
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))
         Image2->setText(QString::fromUtf8(info.readAll()));
+    SetUpAccessibility(this);
 
     ReadRegionalSettings();
 
@@ -141,6 +145,7 @@ void TForm1::Button2Click()
 {
     Panel5->show();
     Button4->click();
+    Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
 }
 
 void TForm1::Button5Click()

@@ -12,8 +12,7 @@
 namespace {
 
 // Qt 6.4 has no announcement event yet. What Orca does speak, wherever the focus is, is a
-// notification that appears: this empty one-pixel widget, which paints nothing, is one, named by
-// the text to say.
+// notification that appears: this empty one-pixel widget is one, named by the text to say.
 class AnnouncementBoard : public QWidget {
     Q_OBJECT
 
@@ -97,8 +96,9 @@ void Announce(QWidget *window, const QString &text)
         // made by the factory.
         if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(board))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
-        // Not empty: Qt reports no widget of zero size as shown.
-        board->setGeometry(0, 0, 1, 1);
+        // Not empty, since Qt reports no widget of zero size as shown; outside the window,
+        // so that it shows nothing and flat review, which reads what is on screen, skips it.
+        board->setGeometry(-1, -1, 1, 1);
     }
     // Appearing is what Orca speaks: hide the last announcement first.
     board->hide();

@@ -23,7 +23,7 @@ WINDOW_TITLE = "Kreisbahnen um die Erde"
 # Generous bounds for a loaded machine and the sanitizer build; a quiet log ends each step sooner.
 START_TIMEOUT_S = 90
 SPEECH_TIMEOUT_S = 45
-QUIET_S = 1.5
+QUIET_S = 1.2
 RUN_TIMEOUT_S = 120
 EXIT_TIMEOUT_S = 60
 
@@ -41,7 +41,7 @@ def run(*command):
 
 
 class SpeechLog:
-    """What Orca handed to speech-dispatcher, read from its level-5 log."""
+    """What Orca handed to speech-dispatcher, read from its level-5 log as it grows."""
 
     # Orca sends SSML: <speak>, with a <mark> before every word.
     MESSAGE = re.compile(r"Queueing message \|(.*?)\| with priority", re.DOTALL)
@@ -49,18 +49,28 @@ class SpeechLog:
 
     def __init__(self, path):
         self.path = path
+        self.read_to = 0
+        self.unparsed = ""
+        self.heard = []
         self.consumed = 0
 
-    def _text(self):
+    def messages(self):
         try:
             with open(self.path, encoding="utf-8", errors="replace") as log:
-                return log.read()
+                log.seek(self.read_to)
+                self.unparsed += log.read()
+                self.read_to = log.tell()
         except FileNotFoundError:
-            return ""
-
-    def messages(self):
-        return [" ".join(html.unescape(self.TAG.sub("", message)).split())
-                for message in self.MESSAGE.findall(self._text())]
+            return self.heard
+        parsed_to = 0
+        for match in self.MESSAGE.finditer(self.unparsed):
+            self.heard.append(" ".join(html.unescape(self.TAG.sub("", match.group(1))).split()))
+            parsed_to = match.end()
+        # Keep only what may still become a message: from its first, unfinished line on.
+        rest = self.unparsed[parsed_to:]
+        pending = rest.find("Queueing message |")
+        self.unparsed = rest[pending:] if pending >= 0 else rest[-40:]
+        return self.heard
 
     def size(self):
         try:
@@ -137,6 +147,17 @@ class Session:
                     process.kill()
                     process.wait()
 
+    def end_with_ende(self):
+        key("space")
+        try:
+            self.program.wait(timeout=EXIT_TIMEOUT_S)
+        except subprocess.TimeoutExpired:
+            raise StepFailed(f"Ende: the program still runs after {EXIT_TIMEOUT_S} s") from None
+        if self.program.returncode != 0:
+            raise StepFailed(f"Ende: the program ended with exit code {self.program.returncode}")
+        self.passes += 1
+        print("PASS Ende ends the program", flush=True)
+
     def step(self, what, action, expect=None, until=None, timeout_s=SPEECH_TIMEOUT_S):
         """Does action(), then takes what Orca says and checks it with expect(joined) -> list of problems."""
         if action:
@@ -161,39 +182,103 @@ class Session:
         return said
 
 
+def spoken(phrase):
+    """A pattern for phrase as Orca says it, not as part of a longer word or number."""
+    return re.compile(r"(?<![\w.])" + re.escape(phrase) + r"(?![\w])")
+
+
+def hears(*phrases, once=(), never=()):
+    """A check: every phrase is heard, each of once exactly once, none of never."""
+    def problems(said):
+        found = [f"missing {phrase!r}" for phrase in phrases + tuple(once) if not spoken(phrase).search(said)]
+        found += [f"{phrase!r} heard {count} times, expected once" for phrase in once
+                  if (count := len(spoken(phrase).findall(said))) > 1]
+        found += [f"heard {phrase!r}" for phrase in never if spoken(phrase).search(said)]
+        return found
+    return problems
+
+
+def until_heard(*phrases):
+    return lambda said: all(spoken(phrase).search(said) for phrase in phrases)
+
+
+# What a pupil should hear at each step, the program's texts worked out independently of its code.
+SPEED_800_KM = "7.452 m/s = 26.827 km/h"   # 800 km, German digit grouping; Orca folds the blanks
+PERIOD_800_KM = "1 : 40 : 52"              # 2 pi sqrt(r^3 / GM) = 6052.2 s at r = 7178 km
+UNITS = "Stunden : Minuten : Sekunden"
+INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
+             "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
+             "Das ist auch die Umlaufdauer eines geostationären Satelliten."]
+
+
+def tab_to(session, what, *phrases, once=(), never=()):
+    session.step(f"Tab to {what}", lambda: key("Tab"), hears(*phrases, once=once, never=never),
+                 until=until_heard(*phrases, *once))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    session = Session(sys.argv[1], sys.argv[2])
+    s = Session(sys.argv[1], sys.argv[2])
     try:
-        session.start()
-        s = session
-        s.step("focus the window", lambda: run("xdotool", "windowfocus", "--sync", s.window))
-        for name in ["Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2", "Button4", "ScrollBar2"]:
-            s.step(f"Tab to {name}", lambda: key("Tab"))
-        s.step("End on ScrollBar2", lambda: key("End"))
-        for name in ["ScrollBar1", "Edit2", "Button1"]:
-            s.step(f"Tab to {name}", lambda: key("Tab"))
-        s.step("space on Start", lambda: key("space"), timeout_s=RUN_TIMEOUT_S)
-        s.step("wait for the run", None)
-        for name in ["Edit3", "Edit4", "Button3", "Button2"]:
-            s.step(f"Tab to {name}", lambda: key("Tab"))
-        s.step("space on INFO", lambda: key("space"))
-        s.step("flat review say all", lambda: key("KP_Add", "KP_Add"))
-        s.step("leave flat review", lambda: key("KP_Subtract"))
-        for name in ["Button4", "ScrollBar2", "Button5"]:
-            s.step(f"Tab to {name}", lambda: key("Tab"))
-        s.step("space on Infobox schließen", lambda: key("space"))
-        s.step("flat review say all", lambda: key("KP_Add", "KP_Add"))
-        s.step("leave flat review", lambda: key("KP_Subtract"))
-        s.step("Shift+Tab", lambda: key("shift+Tab"))
+        s.start()
+        s.step("focus the window", lambda: run("xdotool", "windowfocus", "--sync", s.window),
+               hears("Kreisbahnen um die Erde", "Höhe in km Rollbalken 800"),
+               until=until_heard("Höhe in km Rollbalken 800"))
+
+        # Every control in the tab order, which puts "Ende", "INFO", "Löschen" before the slider.
+        tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
+        tab_to(s, "Start", "Start Druckknopf")
+        tab_to(s, "the speed field", "Geschwindigkeit nur lesbar Text", once=[SPEED_800_KM + " ausgewählt"])
+        tab_to(s, "the empty period field", "Umlaufdauer nur lesbar Text", UNITS)
+        tab_to(s, "Ende", "Ende Druckknopf")
+        tab_to(s, "INFO", "INFO Druckknopf")
+        tab_to(s, "Löschen", "Löschen Druckknopf")
+        tab_to(s, "the speed slider", "Simulationsgeschwindigkeit Rollbalken 50", "von langsam bis schnell")
+        # The fast end of the slider: the largest step, the shortest run.
+        s.step("End on the speed slider", lambda: key("End"), hears("100"), until=until_heard("100"))
+        tab_to(s, "the altitude slider (round again)", "Höhe in km Rollbalken 800")
+        tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
+        tab_to(s, "Start", "Start Druckknopf")
+
+        # The focus stays on "Start"; the period is announced when the run ends.
+        announcement = f"Umlaufdauer {PERIOD_800_KM}, {UNITS}"
+        s.step("run an orbit with Start", lambda: key("space"), hears(announcement),
+               until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)
+        tab_to(s, "the speed field after the run", "Geschwindigkeit nur lesbar Text",
+               once=[SPEED_800_KM + " ausgewählt"])
+        tab_to(s, "the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,
+               once=[PERIOD_800_KM + " ausgewählt"])
+        tab_to(s, "Ende", "Ende Druckknopf")
+        tab_to(s, "INFO", "INFO Druckknopf")
+        s.step("open the info box with INFO", lambda: key("space"), hears(*INFO_TEXT),
+               until=until_heard(*INFO_TEXT))
+        # Flat review, "read all" (keypad plus twice): the whole window, not just one panel.
+        whole_window = [INFO_TEXT[0], "Umlaufbahn", "Höhe in km 800", *INFO_TEXT[1:], "Start", "Geschwindigkeit", "Umlaufdauer",
+                        UNITS, "Simulationsgeschwindigkeit", "langsam schnell", "Infobox schließen",
+                        "Löschen", "INFO", "Ende"]
+        s.step("flat review reads the whole window", lambda: key("KP_Add", "KP_Add"),
+               hears(*whole_window[1:], once=whole_window[:1]), until=until_heard(*whole_window))
+        s.step("leave flat review", lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
+               until=until_heard("Die Übersicht wird verlassen"))
+        tab_to(s, "Löschen", "Löschen Druckknopf")
+        tab_to(s, "the speed slider", "Simulationsgeschwindigkeit Rollbalken 100", "von langsam bis schnell")
+        tab_to(s, "Infobox schließen", "Infobox schließen Druckknopf")
+        s.step("close the info box", lambda: key("space"), hears("Höhe in km Rollbalken 800"),
+               until=until_heard("Höhe in km Rollbalken 800"))
+        # Back to "Ende" the other way round; the closed box's button is out of the tab order.
+        for phrase in ["Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf", "INFO Druckknopf",
+                       "Ende Druckknopf"]:
+            s.step(f"Shift+Tab to {phrase}", lambda: key("shift+Tab"), hears(phrase), until=until_heard(phrase))
+        s.end_with_ende()
     except StepFailed as error:
-        session.failures.append(str(error))
+        s.failures.append(str(error))
+        print(f"FAIL {error}", flush=True)
     finally:
-        session.stop()
-    print(f"listening: {session.passes} passed, {len(session.failures)} failed")
-    return 1 if session.failures else 0
+        s.stop()
+    print(f"listening: {s.passes} passed, {len(s.failures)} failed")
+    return 1 if s.failures else 0
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ build_dir=${KREISBAHNEN_BUILD_DIR:-build}
 build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
                libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
+test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 
 install_missing() {
     local missing=()

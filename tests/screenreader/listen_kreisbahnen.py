@@ -98,6 +98,8 @@ class SpeechLog:
             if until(said):
                 break
             if time.monotonic() > deadline:
+                # The next step starts afresh, with what this one heard out of the way.
+                self.consumed = len(self.messages())
                 raise StepFailed(f"not heard within {timeout_s} s; heard: {said!r}")
             time.sleep(0.1)
         self.wait_quiet()

@@ -25,6 +25,7 @@ START_TIMEOUT_S = 90
 SPEECH_TIMEOUT_S = 45
 QUIET_S = 1.2
 RUN_TIMEOUT_S = 120
+FAILED_TIMEOUT_S = 10
 EXIT_TIMEOUT_S = 60
 
 ARTIFACTS = os.environ.get("LISTENING_ARTIFACTS") or tempfile.mkdtemp(prefix="kreisbahnen-listening-")
@@ -164,6 +165,9 @@ class Session:
         """Does action(), then takes what Orca says and checks it with expect(joined) -> list of problems."""
         if action:
             action()
+        if self.failures:
+            # Once one step heard something else, the rest is for the record: keep it short.
+            timeout_s = min(timeout_s, FAILED_TIMEOUT_S)
         try:
             heard = self.speech.take(until=until, timeout_s=timeout_s)
         except StepFailed as error:

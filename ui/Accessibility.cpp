@@ -5,7 +5,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QLineEdit>
 #include <QWidget>
 

@@ -3,8 +3,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
-#include <algorithm>
-
 AccessibleLineEdit::AccessibleLineEdit(QLineEdit *edit)
     : QAccessibleWidget(edit, QAccessible::EditableText)
 {

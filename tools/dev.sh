@@ -19,6 +19,7 @@ test_packages+=("${package_packages[@]}")
 build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
 build_packages+=(libxcb1-dev)  # the window manager's frame on X11, read by ui/WindowFrame.cpp
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
+test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 
 install_missing() {
     local missing=()

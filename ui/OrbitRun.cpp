@@ -1,5 +1,6 @@
 #include "OrbitRun.h"
 
+#include "Accessibility.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
 #include "TextConversion.h"
@@ -35,4 +36,6 @@ void RunOrbit()
 void ShowPeriod(std::int64_t seconds)
 {
     Form1->Edit4->setText(QString::fromStdString(FormatPeriod(seconds)));
+    // Where the focus stays on "Start", a screen reader hears the result all the same.
+    Announce(Form1, QStringLiteral("Umlaufdauer %1, %2").arg(Form1->Edit4->text(), Form1->Edit4->accessibleDescription()));
 }

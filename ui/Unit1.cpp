@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "ApplicationIcon.h"
 #include "ErrorBox.h"
 #include "OrbitModel.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTextDocumentFragment>
 
 #include <exception>
 
@@ -32,6 +34,7 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    InstallAccessibleInterfaces();
     setupUi(this);
     // The generated code takes only the size from the layout; the place is ours to give, before
     // the window is shown, so that the window system restores it near there from the maximised
@@ -45,6 +48,7 @@ TForm1::TForm1(QWidget *parent)
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))
         Image2->setText(QString::fromUtf8(info.readAll()));
+    SetUpAccessibility(this);
 
     ReadRegionalSettings();
 
@@ -166,6 +170,7 @@ void TForm1::Button2Click()
 {
     Panel5->show();
     Button4->click();
+    Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
 }
 
 void TForm1::Button5Click()

@@ -1,0 +1,216 @@
+#include "AccessibleLineEdit.h"
+
+#include <QFontMetrics>
+#include <QLineEdit>
+
+AccessibleLineEdit::AccessibleLineEdit(QLineEdit *edit)
+    : QAccessibleWidget(edit, QAccessible::EditableText)
+{
+    addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+    addControllingSignal(QStringLiteral("returnPressed()"));
+}
+
+QLineEdit *AccessibleLineEdit::lineEdit() const
+{
+    return static_cast<QLineEdit *>(widget());
+}
+
+bool AccessibleLineEdit::TextIsReadable() const
+{
+    return lineEdit()->echoMode() == QLineEdit::Normal;
+}
+
+QString AccessibleLineEdit::text(QAccessible::Text kind) const
+{
+    if (kind == QAccessible::Value) {
+        if (lineEdit()->echoMode() == QLineEdit::NoEcho)
+            return {};
+        return TextIsReadable() ? lineEdit()->text() : QString(lineEdit()->text().size(), u'*');
+    }
+    QString result = QAccessibleWidget::text(kind);
+    if (result.isEmpty() && kind == QAccessible::Description)
+        result = lineEdit()->placeholderText();
+    return result;
+}
+
+void AccessibleLineEdit::setText(QAccessible::Text kind, const QString &text)
+{
+    if (kind != QAccessible::Value) {
+        QAccessibleWidget::setText(kind, text);
+        return;
+    }
+    if (!lineEdit()->isReadOnly())
+        lineEdit()->setText(text);
+}
+
+QAccessible::State AccessibleLineEdit::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = !lineEdit()->isReadOnly();
+    state.readOnly = lineEdit()->isReadOnly();
+    state.passwordEdit = !TextIsReadable();
+    state.selectableText = true;
+    return state;
+}
+
+void *AccessibleLineEdit::interface_cast(QAccessible::InterfaceType type)
+{
+    switch (type) {
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface *>(this);
+    case QAccessible::EditableTextInterface:
+        return static_cast<QAccessibleEditableTextInterface *>(this);
+    default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+}
+
+void AccessibleLineEdit::selection(int selectionIndex, int *startOffset, int *endOffset) const
+{
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !lineEdit()->hasSelectedText())
+        return;
+    *startOffset = lineEdit()->selectionStart();
+    *endOffset = lineEdit()->selectionEnd();
+}
+
+int AccessibleLineEdit::selectionCount() const
+{
+    return lineEdit()->hasSelectedText() ? 1 : 0;
+}
+
+void AccessibleLineEdit::addSelection(int startOffset, int endOffset)
+{
+    setSelection(0, startOffset, endOffset);
+}
+
+void AccessibleLineEdit::removeSelection(int selectionIndex)
+{
+    if (selectionIndex == 0)
+        lineEdit()->deselect();
+}
+
+void AccessibleLineEdit::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    if (selectionIndex == 0)
+        lineEdit()->setSelection(startOffset, endOffset - startOffset);
+}
+
+int AccessibleLineEdit::cursorPosition() const
+{
+    return lineEdit()->cursorPosition();
+}
+
+void AccessibleLineEdit::setCursorPosition(int position)
+{
+    lineEdit()->setCursorPosition(position);
+}
+
+QString AccessibleLineEdit::text(int startOffset, int endOffset) const
+{
+    if (startOffset > endOffset || !TextIsReadable())
+        return {};
+    return lineEdit()->text().mid(startOffset, endOffset - startOffset);
+}
+
+QString AccessibleLineEdit::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int *startOffset, int *endOffset) const
+{
+    if (!TextIsReadable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    if (offset == -2)
+        offset = cursorPosition();
+    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+QString AccessibleLineEdit::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                            int *startOffset, int *endOffset) const
+{
+    if (!TextIsReadable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    if (offset == -2)
+        offset = cursorPosition();
+    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+QString AccessibleLineEdit::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                         int *startOffset, int *endOffset) const
+{
+    if (!TextIsReadable()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    if (offset == -2)
+        offset = cursorPosition();
+    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+}
+
+int AccessibleLineEdit::characterCount() const
+{
+    return int(lineEdit()->text().size());
+}
+
+QRect AccessibleLineEdit::characterRect(int offset) const
+{
+    // QLineEdit keeps its text layout to itself; its cursor rectangle is public, and the
+    // character lies the width of the text between them away from the cursor.
+    const QString shown = lineEdit()->displayText();
+    if (offset < 0 || offset >= shown.size())
+        return {};
+    const QRect cursor = lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QFontMetrics metrics(lineEdit()->font());
+    const int cursorAt = lineEdit()->cursorPosition();
+    const int between = offset >= cursorAt ? metrics.horizontalAdvance(shown.mid(cursorAt, offset - cursorAt))
+                                           : -metrics.horizontalAdvance(shown.mid(offset, cursorAt - offset));
+    const QRect local(cursor.center().x() + between, cursor.top(), metrics.horizontalAdvance(shown.at(offset)),
+                      cursor.height());
+    return QRect(lineEdit()->mapToGlobal(local.topLeft()), local.size());
+}
+
+int AccessibleLineEdit::offsetAtPoint(const QPoint &point) const
+{
+    const QPoint local = lineEdit()->mapFromGlobal(point);
+    if (!lineEdit()->rect().contains(local))
+        return -1;
+    return lineEdit()->cursorPositionAt(local);
+}
+
+void AccessibleLineEdit::scrollToSubstring(int startIndex, int endIndex)
+{
+    lineEdit()->setCursorPosition(endIndex);
+    lineEdit()->setCursorPosition(startIndex);
+}
+
+QString AccessibleLineEdit::attributes(int offset, int *startOffset, int *endOffset) const
+{
+    // A line edit has one look for all its text: one run from start to end (see the class comment).
+    const int count = characterCount();
+    if (offset < 0 || offset > count) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    *startOffset = 0;
+    *endOffset = count;
+    return {};
+}
+
+void AccessibleLineEdit::deleteText(int startOffset, int endOffset)
+{
+    replaceText(startOffset, endOffset, QString());
+}
+
+void AccessibleLineEdit::insertText(int offset, const QString &text)
+{
+    replaceText(offset, offset, text);
+}
+
+void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    if (lineEdit()->isReadOnly() || startOffset < 0 || startOffset > endOffset)
+        return;
+    lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
+}

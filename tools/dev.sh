@@ -12,6 +12,8 @@ build_dir=${KREISBAHNEN_BUILD_DIR:-build}
 build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
                libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
+build_packages+=(libxcb1-dev)  # the start-up asks the X server whether it answers
+test_packages+=(weston xwayland qt6-wayland openbox)  # Wayland tests and the window-system benchmark
 
 install_missing() {
     local missing=()

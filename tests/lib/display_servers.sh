@@ -41,6 +41,8 @@ start_weston() {
     export XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-kreisbahnen
     weston_x_display=
     for renderer in --use-gl --use-pixman; do
+        # weston appends to its log, and an earlier run's lines would pass for this one's.
+        : >"$log"
         weston --backend=headless-backend.so "$renderer" --idle-time=0 --socket="$WAYLAND_DISPLAY" \
             --width="$width" --height="$height" --log="$log" "$@" </dev/null >/dev/null 2>&1 &
         pid=$!

@@ -1,6 +1,7 @@
 #include "WindowSystem.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -61,13 +62,26 @@ bool ChosenOnCommandLine(int argc, char *argv[])
     return false;
 }
 
-// Connects as Qt's xcb plugin will: same DISPLAY, same authority file.
+xcb_connection_t *Probe = nullptr;
+
+void CloseProbe()
+{
+    xcb_disconnect(Probe);
+    Probe = nullptr;
+}
+
+// Connects as Qt's xcb plugin will: same DISPLAY, same authority file. An X server whose last
+// client leaves resets, and refuses connections meanwhile (Xvfb, a bare xinit): the probe
+// stays connected until the application object's constructor has Qt's own connection.
 bool XDisplayAnswers()
 {
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return answers;
+    Probe = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(Probe) != 0) {
+        CloseProbe();
+        return false;
+    }
+    qAddPreRoutine(CloseProbe);
+    return true;
 }
 
 // Connects to the socket the Wayland client library would use.

@@ -53,6 +53,12 @@ if [ ! -x "$bench_dir/bench_runloop" ]; then
     echo "== bench_runloop: not built, skipped"
     exit 0
 fi
+for tool in weston Xwayland openbox; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "== skipped: no $tool (tools/dev.sh test installs it)"
+        exit 0
+    fi
+done
 unset DISPLAY
 start_weston "$logdir/weston.log" 1920 1080 --xwayland
 start_xvfb "$logdir/xvfb-openbox.log" 1920x1080

@@ -296,7 +296,7 @@ int MaximizedMain(int rounds)
     std::printf("  run at 800 km (%ld steps): %.1f s; at 35,786 km (%ld steps): about %.0f s\n", StepsAt800Km,
                 wall * double(StepsAt800Km) / 1e6, geostationarySteps, wall * double(geostationarySteps) / 1e6);
     // One line that bench/run_benchmarks.sh gathers into its table of window systems.
-    std::printf("summary: %.1f %.1f %.0f\n", wall, wall * double(StepsAt800Km) / 1e6,
+    std::printf("summary: %.1f %.1f %.1f %.0f\n", wall, cpu, wall * double(StepsAt800Km) / 1e6,
                 wall * double(geostationarySteps) / 1e6);
     return 0;
 }

@@ -65,27 +65,39 @@ start_xvfb "$logdir/xvfb-openbox.log" 1920x1080
 start_openbox "$logdir/openbox.log"
 xvfb_display=$DISPLAY
 unset DISPLAY
+# The machine's load drifts: the window systems take turns, a few runs each, round after round,
+# and the table gives the median of the rounds.
+rounds=3
 summaries=()
-for window_system in "native Wayland" "XWayland" "Xvfb with openbox"; do
-    case "$window_system" in
-    # The headless compositor renders in software on a shared machine and can leave a frame
-    # unanswered for longer than Qt's 100 ms; Qt then stops painting. A desktop compositor answers
-    # within a frame or two; bench_runloop discards any run that lost its exposure all the same.
-    "native Wayland") environment=(QT_QPA_PLATFORM=wayland QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=2000) ;;
-    XWayland) environment=(QT_QPA_PLATFORM=xcb DISPLAY="$weston_x_display") ;;
-    *) environment=(-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$xvfb_display") ;;
-    esac
-    echo "## $window_system"
-    if output=$(env "${environment[@]}" "$bench_dir/bench_runloop" --maximized); then
-        summaries+=("$window_system|$(sed -n 's/^summary: //p' <<<"$output")")
-    else
-        summaries+=("$window_system|failed - -")
-    fi
-    echo "$output"
+for round in $(seq "$rounds"); do
+    for window_system in "native Wayland" "XWayland" "Xvfb with openbox"; do
+        case "$window_system" in
+        # The headless compositor renders in software on a shared machine and can leave a frame
+        # unanswered for longer than Qt's 100 ms; Qt then stops painting. A desktop compositor
+        # answers within a frame or two; bench_runloop discards any run that lost its exposure.
+        "native Wayland") environment=(QT_QPA_PLATFORM=wayland QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=2000) ;;
+        XWayland) environment=(QT_QPA_PLATFORM=xcb DISPLAY="$weston_x_display") ;;
+        *) environment=(-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$xvfb_display") ;;
+        esac
+        echo "## $window_system, round $round"
+        if output=$(env "${environment[@]}" "$bench_dir/bench_runloop" --maximized 2); then
+            summaries+=("$window_system|$(sed -n 's/^summary: //p' <<<"$output")")
+        fi
+        echo "$output"
+    done
 done
-echo "### window systems side by side"
-printf '  %-20s %12s %16s %18s\n' "" "us/step" "800 km run (s)" "35,786 km run (s)"
-for summary in "${summaries[@]}"; do
-    read -r per_step short_run long_run <<<"${summary#*|}"
-    printf '  %-20s %12s %16s %18s\n' "${summary%%|*}" "$per_step" "$short_run" "about $long_run"
+# column_of WINDOW_SYSTEM N: the median over the rounds of the Nth figure of its summaries.
+column_of() {
+    local summary
+    for summary in "${summaries[@]}"; do
+        if [ "${summary%%|*}" = "$1" ]; then
+            awk -v n="$2" '{ print $n }' <<<"${summary#*|}"
+        fi
+    done | sort -g | awk '{ values[NR] = $1 } END { print NR ? values[int((NR + 1) / 2)] : "-" }'
+}
+echo "### window systems side by side: median of $rounds rounds, the window maximised on 1920 x 1080"
+printf '  %-18s %14s %14s %12s %16s\n' "" "us/step (wall)" "us/step (CPU)" "800 km run" "35,786 km run"
+for window_system in "native Wayland" "XWayland" "Xvfb with openbox"; do
+    printf '  %-18s %14s %14s %12s %16s\n' "$window_system" "$(column_of "$window_system" 1)" \
+        "$(column_of "$window_system" 2)" "$(column_of "$window_system" 3) s" "about $(column_of "$window_system" 4) s"
 done

@@ -117,13 +117,17 @@ start_xvfb() {
 }
 
 # start_openbox LOG_FILE: a window manager on $DISPLAY, so that a maximised window fills the screen.
+# It gets configuration and cache folders of its own, so that no user's settings apply.
 start_openbox() {
-    local log=$1
-    openbox --sm-disable </dev/null >"$log" 2>&1 &
+    local log=$1 home
+    home=$(mktemp -d -t kreisbahnen-openbox.XXXXXX)
+    created_folders+=("$home")
+    XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache openbox --sm-disable </dev/null >"$log" 2>&1 &
     started_pids+=($!)
-    # It has taken the screen once it owns the window manager selection of screen 0.
+    # It has taken the display once it has announced itself on the root window. (No pipe into
+    # grep -q here: under pipefail, xprop cut off by grep's early exit would count as a failure.)
     for _ in $(seq 300); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]] && return 0
         kill -0 "${started_pids[-1]}" 2>/dev/null || break
         sleep 0.1
     done

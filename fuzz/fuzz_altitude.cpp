@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes through the path a typed or pasted altitude takes: text to number,
-// orbit set-up, the first steps of a run. Each input must end in a finite state or in one of
-// the messages the program shows; anything else traps, so the fuzzer keeps the input.
+// Feeds arbitrary bytes through the path an altitude pasted during a run takes: text to number,
+// orbit set-up, then a few hundred steps of the run from whatever state the set-up left. After
+// each step the state must be finite, or the step must have raised one of the messages the
+// program shows; anything else traps, so the fuzzer keeps the input.
 
 #include "OrbitModel.h"
 #include "TextConversion.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int StepsPerInput = 5;
+constexpr int StepsPerInput = 300;
 constexpr double StepSize = 0.25;
 
 void Require(bool condition)
@@ -33,7 +34,7 @@ bool SameMessage(const std::exception &error, const std::string &expected)
     return std::strcmp(error.what(), expected.c_str()) == 0;
 }
 
-bool IsSetUpMessage(const std::exception &error)
+bool IsFloatingPointMessage(const std::exception &error)
 {
     return SameMessage(error, DivisionByZeroMessage) || SameMessage(error, InvalidOperationMessage)
         || SameMessage(error, OverflowMessage);
@@ -45,11 +46,6 @@ bool AllFinite(std::initializer_list<double> values)
         if (!std::isfinite(value))
             return false;
     return true;
-}
-
-bool SetUpIsFinite()
-{
-    return AllFinite({Orbit.Altitude, Orbit.PosX, Orbit.PosY, Orbit.VelX, Orbit.VelY});
 }
 
 bool StateIsFinite()
@@ -70,22 +66,35 @@ void CheckAltitudeText(const QString &text, const QString &decimalSeparator)
     // Out-of-range texts are rejected, so every accepted one is a finite number.
     Require(std::isfinite(altitudeKm));
 
+    // The text arrives while an orbit at 800 km is being flown.
     Orbit = OrbitState{};
+    SetUpOrbit(800);
+    Orbit.Elapsed = 0;
+    OrbitStep(StepSize);
+
+    // A failed set-up leaves the state finite too: it stops before the store that would fail.
     try {
         SetUpOrbit(altitudeKm);
+        Require(Orbit.Altitude <= MaxAltitude && Orbit.PosY > 0);
     } catch (const FloatingPointError &error) {
-        Require(IsSetUpMessage(error));
-        return;
+        Require(IsFloatingPointMessage(error));
     }
-    Require(SetUpIsFinite());
-    Require(Orbit.Altitude <= MaxAltitude && Orbit.PosY > 0);
-
-    // Even an orbit a hair above the Earth's centre flings the satellite away in the first
-    // step and then flies it on at a huge but finite speed.
-    Orbit.Elapsed = 0;
-    for (int step = 0; step < StepsPerInput; ++step)
-        Require(std::isfinite(OrbitStep(StepSize)));
     Require(StateIsFinite());
+
+    // The run goes on from that state. At the Earth's centre its next step divides by zero; an
+    // orbit a hair above it flings the satellite away and flies it on at a huge but finite speed.
+    for (int step = 0; step < StepsPerInput; ++step) {
+        double estimate = 0;
+        try {
+            estimate = OrbitStep(StepSize);
+        } catch (const FloatingPointError &error) {
+            // The run ends here, as the window's does.
+            Require(IsFloatingPointMessage(error));
+            Require(StateIsFinite());
+            return;
+        }
+        Require(StateIsFinite() && std::isfinite(estimate));
+    }
 }
 
 } // namespace

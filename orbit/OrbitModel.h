@@ -42,4 +42,6 @@ inline constexpr const char *OverflowMessage = "Gleitkommaüberlauf";
 bool SetUpOrbit(long double altitudeKm);
 
 // Advances Orbit by dt seconds (semi-implicit Euler) and returns the period estimate in seconds.
+// Throws FloatingPointError at an operation that divides by zero, is invalid or overflows; the
+// fields written before it keep their new values, the rest their old ones.
 double OrbitStep(double dt);

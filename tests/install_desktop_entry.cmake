@@ -1,5 +1,6 @@
 # Installs the build into an empty staging root, as a package build does, and checks that the
-# program and its desktop entry land where a desktop finds them and that the entry is valid.
+# program, its desktop entry, its icons and its app-store data land where a desktop finds them
+# and that the entry and the app-store data are valid.
 #   cmake -D BUILD_DIR=<build tree> -D STAGE_DIR=<scratch folder> -P install_desktop_entry.cmake
 
 foreach(variable BUILD_DIR STAGE_DIR)
@@ -12,6 +13,10 @@ find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(NOT DESKTOP_FILE_VALIDATE)
     message(FATAL_ERROR "desktop-file-validate not found: install Debian's desktop-file-utils")
 endif()
+find_program(APPSTREAMCLI appstreamcli)
+if(NOT APPSTREAMCLI)
+    message(FATAL_ERROR "appstreamcli not found: install Debian's appstream")
+endif()
 
 file(REMOVE_RECURSE "${STAGE_DIR}")
 execute_process(
@@ -21,9 +26,15 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed:\n${output}")
 endif()
 
+set(id io.github.kreisbahnen.Kreisbahnen)
 set(binary "${STAGE_DIR}/usr/bin/kreisbahnen")
-set(entry "${STAGE_DIR}/usr/share/applications/kreisbahnen.desktop")
-foreach(file "${binary}" "${entry}")
+set(entry "${STAGE_DIR}/usr/share/applications/${id}.desktop")
+set(metainfo "${STAGE_DIR}/usr/share/metainfo/${id}.metainfo.xml")
+set(icons "${STAGE_DIR}/usr/share/icons/hicolor/scalable/apps/${id}.svg")
+foreach(size 16 22 24 32 48 64 128 256)
+    list(APPEND icons "${STAGE_DIR}/usr/share/icons/hicolor/${size}x${size}/apps/${id}.png")
+endforeach()
+foreach(file "${binary}" "${entry}" "${metainfo}" ${icons})
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}\ninstalled:\n${output}")
     endif()
@@ -49,4 +60,17 @@ execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} --no-hints "${entry}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
     message(FATAL_ERROR "desktop-file-validate rejects the entry:\n${output}")
+endif()
+
+# The entry names the icon installed into the theme.
+file(STRINGS "${entry}" icon_lines REGEX "^Icon=")
+if(NOT icon_lines STREQUAL "Icon=${id}")
+    message(FATAL_ERROR "expected Icon=${id} in ${entry}, found: ${icon_lines}")
+endif()
+
+# validate-tree also checks that the app-store data's launchable names the installed entry.
+execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net "${STAGE_DIR}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "appstreamcli rejects the app-store data:\n${output}")
 endif()

@@ -4,7 +4,14 @@
 
 #include <QTest>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <utility>
+
+Q_DECLARE_METATYPE(OrbitState)
 
 namespace {
 
@@ -35,6 +42,27 @@ RunResult FlyOnce(double altitudeKm, double dt)
     return result;
 }
 
+// The fields a step writes, in the order it writes them.
+const std::pair<const char *, double OrbitState::*> StepFields[] = {
+    {"TimeStep", &OrbitState::TimeStep}, {"Elapsed", &OrbitState::Elapsed}, {"AccX", &OrbitState::AccX},
+    {"AccY", &OrbitState::AccY},         {"VelX", &OrbitState::VelX},       {"VelY", &OrbitState::VelY},
+    {"PosX", &OrbitState::PosX},         {"PosY", &OrbitState::PosY},
+};
+
+// A satellite circling at 800 km, with marks in the fields that only a step writes, as `change` leaves it.
+template <typename Change>
+OrbitState Circling(Change change)
+{
+    OrbitState state{8e5, 0, 7.178e6, -7451.9, 0, 1, 2, 3, 4, false};
+    change(state);
+    return state;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 } // namespace
 
 class TestOrbitModel : public QObject {
@@ -47,6 +75,8 @@ private slots:
     void clamping();
     void failures_data();
     void failures();
+    void stepFailures_data();
+    void stepFailures();
 };
 
 void TestOrbitModel::fullRun_data()
@@ -88,6 +118,15 @@ void TestOrbitModel::fullRun()
     const double speed = -Orbit.VelX;
     QCOMPARE(QString::fromStdString(FormatSpeed(speed, ".")), speedTextPoint);
     QCOMPARE(QString::fromStdString(FormatSpeed(speed, ",")), speedTextComma);
+
+    // The first step's estimate by its definition: the distance before the move, the speed after it.
+    const long double rBefore = std::hypot(Orbit.PosX, Orbit.PosY);
+    const double firstEstimate = OrbitStep(dt);
+    const long double vx = Orbit.VelX;
+    const long double vy = Orbit.VelY;
+    const double expected = static_cast<double>(2 * std::numbers::pi_v<long double> * rBefore / std::sqrt(vx * vx + vy * vy));
+    QVERIFY2(firstEstimate == expected,
+             qPrintable(QString("first estimate %1 s, expected %2 s").arg(firstEstimate, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 
     const RunResult run = FlyOnce(altitudeKm, dt);
     QCOMPARE(run.steps, steps);
@@ -171,6 +210,68 @@ void TestOrbitModel::failures()
     QCOMPARE(Orbit.VelY, before.VelY);
     QCOMPARE(Orbit.AccX, before.AccX);
     QCOMPARE(Orbit.Elapsed, before.Elapsed);
+    QCOMPARE(Orbit.StopRequested, before.StopRequested);
+}
+
+void TestOrbitModel::stepFailures_data()
+{
+    QTest::addColumn<OrbitState>("before");
+    QTest::addColumn<double>("dt");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("firstKept");
+
+    // firstKept: the field whose store the trap stops; it and every later field keep their values.
+    QTest::addRow("at the Earth's centre, as a failed set-up leaves it")
+        << Circling([](OrbitState &s) { s.Altitude = -6.378e6; s.PosY = 0; }) << 0.25
+        << "Gleitkommadivision durch Null" << "AccX";
+    QTest::addRow("a hair above the centre") << Circling([](OrbitState &s) { s.PosY = 1e-110; }) << 0.25
+                                             << "Gleitkommaüberlauf" << "AccX";
+    QTest::addRow("elapsed time NaN") << Circling([](OrbitState &s) { s.Elapsed = NAN; }) << 0.25
+                                      << "Ungültige Gleitkommaoperation" << "Elapsed";
+    QTest::addRow("position NaN") << Circling([](OrbitState &s) { s.PosX = NAN; }) << 0.25
+                                  << "Ungültige Gleitkommaoperation" << "AccX";
+    QTest::addRow("velocity NaN") << Circling([](OrbitState &s) { s.VelY = NAN; }) << 0.25
+                                  << "Ungültige Gleitkommaoperation" << "VelX";
+    QTest::addRow("elapsed time beyond a double") << Circling([](OrbitState &s) { s.Elapsed = DBL_MAX; }) << DBL_MAX
+                                                  << "Gleitkommaüberlauf" << "Elapsed";
+    QTest::addRow("position beyond a double")
+        << Circling([](OrbitState &s) { s.PosX = -1e308; s.PosY = 0; s.VelX = -1.7e308; }) << 0.5
+        << "Gleitkommaüberlauf" << "PosX";
+    QTest::addRow("estimate beyond a double")
+        << Circling([](OrbitState &s) { s.PosY = 1e300; s.VelX = -1e-10; }) << 0.25 << "Gleitkommaüberlauf" << "";
+    QTest::addRow("at rest, without a time step") << Circling([](OrbitState &s) { s.VelX = 0; }) << 0.0
+                                                  << "Gleitkommadivision durch Null" << "";
+}
+
+void TestOrbitModel::stepFailures()
+{
+    QFETCH(OrbitState, before);
+    QFETCH(double, dt);
+    QFETCH(QString, message);
+    QFETCH(QString, firstKept);
+
+    Orbit = before;
+    try {
+        OrbitStep(dt);
+        QFAIL("no failure raised");
+    } catch (const FloatingPointError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), message);
+    }
+
+    // What was written before the trap is finite; the store it stopped and all after it never happened.
+    bool kept = false;
+    for (const auto &[name, field] : StepFields) {
+        kept = kept || firstKept == name;
+        if (kept)
+            QVERIFY2(SameBits(Orbit.*field, before.*field), name);
+        else
+            QVERIFY2(std::isfinite(Orbit.*field), name);
+    }
+    QCOMPARE(kept, !firstKept.isEmpty()); // a misspelt name would keep nothing
+    QCOMPARE(Orbit.TimeStep, dt);
+    if (firstKept != "Elapsed")
+        QCOMPARE(Orbit.Elapsed, before.Elapsed + dt);
+    QVERIFY(SameBits(Orbit.Altitude, before.Altitude));
     QCOMPARE(Orbit.StopRequested, before.StopRequested);
 }
 

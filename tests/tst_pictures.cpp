@@ -1,10 +1,15 @@
 // Checks the committed background pictures: the drawing code relies on the
 // Earth disc sitting exactly in its box and on the frame and field colours.
+// Also checks the icon's committed renderings: every size a desktop asks for, each
+// still showing the Earth, its yellow orbit and the white start marker.
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -21,6 +26,27 @@ bool isFrame(int x, int y, int size, int frame)
     return x < frame || y < frame || x >= size - frame || y >= size - frame;
 }
 
+// The icon is drawn on a 16-unit grid; this is the pixel holding a point of that grid.
+QPoint iconPixel(double x, double y, int size)
+{
+    return QPoint(int(x * size / 16), int(y * size / 16));
+}
+
+bool isYellow(QColor c)
+{
+    return c.red() > 200 && c.green() > 180 && c.blue() < 100;
+}
+
+bool isEarth(QColor c)
+{
+    return std::max(c.green(), c.blue()) > c.red() + 40;
+}
+
+bool isDark(QColor c)
+{
+    return c.red() < 90 && c.green() < 90 && c.blue() < 110;
+}
+
 } // namespace
 
 class TestPictures : public QObject
@@ -30,6 +56,8 @@ class TestPictures : public QObject
 private slots:
     void picture_data();
     void picture();
+    void icon_data();
+    void icon();
 };
 
 void TestPictures::picture_data()
@@ -86,6 +114,41 @@ void TestPictures::picture()
                                      .arg(x).arg(y)));
         }
     }
+}
+
+void TestPictures::icon_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d px", size) << size;
+}
+
+void TestPictures::icon()
+{
+    QFETCH(int, size);
+
+    const QString name = QStringLiteral("icons/hicolor/%1x%1/apps/io.github.kreisbahnen.Kreisbahnen.png").arg(size);
+    const QImage image(resourcePath(name));
+    QVERIFY2(!image.isNull(), qPrintable(resourcePath(name)));
+    QCOMPARE(image.size(), QSize(size, size));
+
+    const auto colourAt = [&](double x, double y) { return image.pixelColor(iconPixel(x, y, size)); };
+    QVERIFY2(colourAt(0, 0).alpha() < 64, "the rounded corner is transparent");
+    QVERIFY2(isEarth(colourAt(8, 8)), "the Earth in the middle");
+    QVERIFY2(isDark(colourAt(12.5, 8)), "space between the Earth and the orbit");
+    for (const QPointF point : {QPointF(13.5, 8), QPointF(2.5, 8), QPointF(8, 13.5)})
+        QVERIFY2(isYellow(colourAt(point.x(), point.y())),
+                 qPrintable(QStringLiteral("the orbit at (%1, %2)").arg(point.x()).arg(point.y())));
+
+    // The start marker sits on the orbit's top; its white ring shows even at 16 px.
+    int brightest = 0;
+    for (int y = iconPixel(0, 0.5, size).y(); y <= iconPixel(0, 4.5, size).y(); ++y)
+        for (int x = iconPixel(6, 0, size).x(); x <= iconPixel(10, 0, size).x(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            brightest = std::max(brightest, std::min({c.red(), c.green(), c.blue()}));
+        }
+    QVERIFY2(brightest > 200, qPrintable(QStringLiteral("brightest marker pixel: %1").arg(brightest)));
+    QVERIFY2(!isYellow(colourAt(8, 2.5)), "the marker interrupts the orbit");
 }
 
 QTEST_MAIN(TestPictures)

@@ -3,6 +3,7 @@
 #   tools/dev.sh run    install what is missing, build, start the program
 #   tools/dev.sh test   install what is missing, build, run every test; then the same in a
 #                       Clang tree with the sanitizers, which also runs the fuzzers briefly
+#   tools/dev.sh package  build the Debian package into build-package/
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -12,8 +13,12 @@ build_dir=${KREISBAHNEN_BUILD_DIR:-build}
 build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
                libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
+test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
+package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
+test_packages+=("${package_packages[@]}")
+test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 build_packages+=(libxcb1-dev)  # the start-up asks the X server whether it answers
-test_packages+=(weston xwayland qt6-wayland openbox)  # Wayland tests and the window-system benchmark
+test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
 
 install_missing() {
     local missing=()
@@ -30,7 +35,7 @@ install_missing() {
 
 configure_and_build() {
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
-        cmake --build "$build_dir" --parallel "$(nproc)"
+        cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 
 # Runs a command with its output held back; the output is shown only when it fails.
@@ -59,7 +64,8 @@ test_with_sanitizers() {
 case "$mode" in
 run)
     install_missing "${build_packages[@]}"
-    configure_and_build
+    # The program alone, so that the first start is quick; "test" builds the tests and benchmarks.
+    build_target=kreisbahnen configure_and_build
     exec "$build_dir/kreisbahnen"
     ;;
 test)
@@ -67,10 +73,15 @@ test)
     echo "Building $build_dir/"
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
+    tests/package/check_package.sh
     test_with_sanitizers
     ;;
+package)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    exec tools/build_package.sh
+    ;;
 *)
-    echo "usage: tools/dev.sh run|test" >&2
+    echo "usage: tools/dev.sh run|test|package" >&2
     exit 2
     ;;
 esac

@@ -19,5 +19,7 @@ QString ErrorBoxText(const QString &message)
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message), QMessageBox::Ok, parent);
+    // Messages quote pasted text: read as markup it could load a file or make a live link.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

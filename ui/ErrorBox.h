@@ -10,5 +10,5 @@ QString ApplicationTitle();
 // The message as the user sees it in the error box: with a full stop at its end.
 QString ErrorBoxText(const QString &message);
 
-// Shows the message in a modal error box (stop icon, one OK button, the application's title).
+// Shows the message, as plain text, in a modal error box (stop icon, one OK button, the application's title).
 void ShowErrorBox(QWidget *parent, const QString &message);

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ApplicationIcon.h"
 #include "ErrorBox.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
@@ -7,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -30,6 +32,9 @@ TForm1::TForm1(QWidget *parent)
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setupUi(this);
+    // Desktops find the window's entry by this name (on Wayland it is the window's app id).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+    setWindowIcon(ApplicationIcon());
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))

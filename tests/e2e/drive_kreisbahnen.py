@@ -19,6 +19,8 @@ import time
 
 import pyatspi
 
+import x11_window
+
 WINDOW_TITLE = "Kreisbahnen um die Erde "
 APPLICATION_TITLE = "kreisbahnen"
 BACKGROUND_PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "earth.png")
@@ -300,7 +302,21 @@ class Driver:
         check((extents.width, extents.height) == (AREA_SIDE, AREA_SIDE),
               f"the drawing area is {extents.width}x{extents.height}, expected {AREA_SIDE}x{AREA_SIDE}")
         self.area_origin = (extents.x, extents.y)
-        return f"drawing area at {self.area_origin}"
+        # As on a desktop, the window manager maximises the window; the drawing area keeps its place
+        # in the client area, wherever the frame puts that on the screen.
+        state = wait_until(lambda: x11_window.state_of(self.program.pid, WINDOW_TITLE),
+                           lambda state: state is not None and state.fills_work_area, START_TIMEOUT_S,
+                           "the window maximised to the screen's work area")
+        client = state.client
+        check(self.area_origin == (client.x + 8, client.y + 8),
+              f"the drawing area is at {self.area_origin}, expected 8 pixels into the client area at {client}")
+        # The client area is larger than the controls: no scroll bars beside the two sliders.
+        showing = pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar"
+                                             and a.getState().contains(pyatspi.STATE_SHOWING))
+        check(sorted(bar.name for bar in showing) == ["Höhe in km", "Simulationsgeschwindigkeit"],
+              f"showing scroll bars: {[bar.name for bar in showing]!r}, expected only the two sliders")
+        return f"window maximised, client area {client.width}x{client.height} at ({client.x}, {client.y}), " \
+               f"drawing area at {self.area_origin}"
 
     def readouts_at_start(self):
         wait_for_text(self.speed, speed_text(800), READOUT_TIMEOUT_S, "speed readout at start")

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's id: the name of its desktop entry, of its icon in the icon theme and of its
+// app-store data.
+inline constexpr char ApplicationId[] = "io.github.kreisbahnen.Kreisbahnen";
+
+// The program's icon from the desktop's icon theme, so that the window shows what the menu
+// shows; where the theme has none (run from a build tree), the copy compiled into the program.
+QIcon ApplicationIcon();

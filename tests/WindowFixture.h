@@ -7,15 +7,51 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
+// Fails the running test at once, naming the box's text, when an error box opens that no
+// ErrorBoxWatcher waits for, and closes that box: a fault then never blocks a test in the
+// modal box until Qt Test's watchdog ends the whole program.
+class UnexpectedBoxGuard : public QObject {
+public:
+    static void Install()
+    {
+        static const auto *guard = new UnexpectedBoxGuard(QCoreApplication::instance());
+        Q_UNUSED(guard);
+    }
+
+    // How many ErrorBoxWatchers are waiting for boxes.
+    static inline int Watchers = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && Watchers == 0) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                QTest::qFail(qPrintable("an unexpected error box: " + box->text()), __FILE__, __LINE__);
+                QTimer::singleShot(0, box, &QDialog::reject);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit UnexpectedBoxGuard(QObject *application)
+        : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
+};
+
 // A fresh main window on a fresh orbit state, shown and exposed, as at program start.
 inline std::unique_ptr<TForm1> OpenWindow()
 {
+    UnexpectedBoxGuard::Install();
     Orbit = OrbitState{};
     auto window = std::make_unique<TForm1>();
     window->show();
@@ -29,6 +65,7 @@ class ErrorBoxWatcher : public QObject {
 public:
     ErrorBoxWatcher()
     {
+        ++UnexpectedBoxGuard::Watchers;
         connect(&Poll, &QTimer::timeout, this, [this] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
@@ -40,6 +77,7 @@ public:
         });
         Poll.start(5);
     }
+    ~ErrorBoxWatcher() override { --UnexpectedBoxGuard::Watchers; }
 
     QStringList Texts;
     QStringList Captions;
@@ -75,4 +113,20 @@ inline void PasteInto(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+// Drags text onto a widget and drops it there, as the window system delivers a drag: to the
+// window, which hands it to the widget under the pointer if that widget takes drops.
+inline void DropText(QWidget *target, const QString &text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWindow *window = target->window()->windowHandle();
+    const QPoint at = target->mapTo(target->window(), target->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
 }

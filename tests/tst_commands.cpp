@@ -2,10 +2,16 @@
 
 #include "Kepler.h"
 #include "OrbitRun.h"
+#include "StandardTexts.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 
 #include <cmath>
+
+// How a character reaches the altitude field.
+enum class Route { Key, Commit, Drop };
+Q_DECLARE_METATYPE(Route)
 
 namespace {
 
@@ -13,15 +19,21 @@ namespace {
 struct RegionalTexts {
     QString speed800;
     QString decimalText;
+    // The altitude field's context menu, from Qt's own translations.
+    QStringList editMenu;
 };
 
 RegionalTexts ExpectedForLocale()
 {
     const QByteArray lang = qgetenv("LANG");
     if (lang.startsWith("de"))
-        return {" 7.452 m/s  =  26.827 km/h", "12,5"};
+        return {" 7.452 m/s  =  26.827 km/h", "12,5",
+                {"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
+                 "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}};
     if (lang.startsWith("en"))
-        return {" 7,452 m/s  =  26,827 km/h", "12.5"};
+        return {" 7,452 m/s  =  26,827 km/h", "12.5",
+                {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Delete",
+                 "Select All\tCtrl+A"}};
     qFatal("run this test with LANG set to a German or an English locale");
 }
 
@@ -55,7 +67,9 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startUp();
+    void contextMenuInUserLanguage();
     void startRun_data();
     void startRun();
     void altitudeChains_data();
@@ -64,6 +78,8 @@ private slots:
     void pastedText();
     void keyFilter_data();
     void keyFilter();
+    void keysThatScroll_data();
+    void keysThatScroll();
     void clearWhileIdle();
     void infoBox();
     void stopDuringRun_data();
@@ -76,6 +92,12 @@ private slots:
     void errorDuringRunKeepsRunning();
 };
 
+void TestCommands::initTestCase()
+{
+    // As the program does right after it creates the application.
+    LoadStandardTexts(*QCoreApplication::instance());
+}
+
 void TestCommands::startUp()
 {
     const auto window = OpenWindow();
@@ -86,6 +108,17 @@ void TestCommands::startUp()
     QCOMPARE(window->ScrollBar2->value(), 50);
     QVERIFY(window->Panel5->isHidden());
     QCOMPARE(Orbit.Altitude, 800000.0);
+}
+
+void TestCommands::contextMenuInUserLanguage()
+{
+    const auto window = OpenWindow();
+    const std::unique_ptr<QMenu> menu(window->Edit2->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    QCOMPARE(texts, ExpectedForLocale().editMenu);
 }
 
 void TestCommands::startRun_data()
@@ -229,24 +262,40 @@ void TestCommands::pastedText()
 
 void TestCommands::keyFilter_data()
 {
+    QTest::addColumn<Route>("route");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
 
     // Edit2 holds "800" with the caret at its end; the clipboard holds "1".
-    QTest::addRow("digit") << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
-    QTest::addRow("backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
-    QTest::addRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
-    QTest::addRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
-    QTest::addRow("minus") << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
-    QTest::addRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
-    QTest::addRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
-    QTest::addRow("Shift+Insert pastes") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "" << "8001";
+    QTest::addRow("digit") << Route::Key << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
+    QTest::addRow("backspace") << Route::Key << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
+    QTest::addRow("letter") << Route::Key << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
+    QTest::addRow("space") << Route::Key << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
+    QTest::addRow("minus") << Route::Key << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
+    // The characters on either side of the digits.
+    QTest::addRow("slash, just below 0") << Route::Key << int(Qt::Key_Slash) << int(Qt::NoModifier) << "/" << "800";
+    QTest::addRow("colon, just above 9") << Route::Key << int(Qt::Key_Colon) << int(Qt::ShiftModifier) << ":"
+                                         << "800";
+    QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
+    QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
+    QTest::addRow("Shift+Insert pastes") << Route::Key << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
+                                         << "8001";
+    // Dead keys and input methods hand the field committed text: it is typed text all the same.
+    QTest::addRow("composed é") << Route::Commit << 0 << 0 << "é" << "800";
+    QTest::addRow("composed ^ then space") << Route::Commit << 0 << 0 << "^" << "800";
+    QTest::addRow("composed blank") << Route::Commit << 0 << 0 << " " << "800";
+    QTest::addRow("composed à") << Route::Commit << 0 << 0 << "à" << "800";
+    QTest::addRow("committed digit") << Route::Commit << 0 << 0 << "5" << "8005";
+    QTest::addRow("committed digit and letter") << Route::Commit << 0 << 0 << "5é" << "8005";
+    QTest::addRow("committed full-width digit") << Route::Commit << 0 << 0 << "５" << "800";
+    QTest::addRow("text dropped on the field") << Route::Drop << 0 << 0 << "1" << "800";
 }
 
 void TestCommands::keyFilter()
 {
+    QFETCH(Route, route);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, typed);
@@ -257,9 +306,55 @@ void TestCommands::keyFilter()
     ErrorBoxWatcher boxes;
     window->Edit2->setFocus();
     window->Edit2->end(false);
-    PostKey(window->Edit2, Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed);
+    switch (route) {
+    case Route::Key:
+        PostKey(window->Edit2, Qt::Key(key), Qt::KeyboardModifiers(modifiers), typed);
+        break;
+    case Route::Commit: {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(window->Edit2, &commit);
+        break;
+    }
+    case Route::Drop:
+        DropText(window->Edit2, typed);
+        break;
+    }
     QCoreApplication::processEvents();
     QCOMPARE(window->Edit2->text(), text);
+    QCOMPARE(boxes.Texts, QStringList());
+}
+
+void TestCommands::keysThatScroll_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::addRow("Down") << int(Qt::Key_Down);
+    QTest::addRow("Up") << int(Qt::Key_Up);
+    QTest::addRow("Page Down") << int(Qt::Key_PageDown);
+    QTest::addRow("Page Up") << int(Qt::Key_PageUp);
+}
+
+void TestCommands::keysThatScroll()
+{
+    QFETCH(int, key);
+
+    // A window smaller than its content, scrolled half-way, so that each key could move it.
+    const auto window = OpenWindow();
+    window->resize(700, 500);
+    QCoreApplication::processEvents();
+    QScrollBar *vertical = window->FormScrollArea->verticalScrollBar();
+    QVERIFY(vertical->maximum() > 0);
+    window->Edit2->setFocus();
+    window->Edit2->end(false);
+    const QPoint scrolled(window->FormScrollArea->horizontalScrollBar()->value(), vertical->maximum() / 2);
+    vertical->setValue(scrolled.y());
+
+    QTest::keyClick(window->Edit2, Qt::Key(key));
+
+    QCOMPARE(QPoint(window->FormScrollArea->horizontalScrollBar()->value(), vertical->value()), scrolled);
+    QCOMPARE(window->Edit2->text(), "800");
+    QCOMPARE(window->Edit2->cursorPosition(), 3);
 }
 
 void TestCommands::clearWhileIdle()

@@ -38,6 +38,7 @@ private slots:
     void colours_data();
     void colours();
     void window();
+    void restoredToDesignedBounds();
     void tabOrder();
     void accessibleNames_data();
     void accessibleNames();
@@ -48,6 +49,8 @@ private slots:
     void tracePoints();
     void pointsOutsideAreDropped();
     void marksSurviveRepaintUntilRefresh();
+    void marksUnderTheInfoBox_data();
+    void marksUnderTheInfoBox();
     void creationMarkerNeverShows();
     void infoContent();
     void errorBox();
@@ -181,6 +184,29 @@ void TestWindow::window()
     QCOMPARE(form->FormScrollArea->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(form->FormScrollArea->verticalScrollBar()->maximum(), 0);
     QCOMPARE(form->ClientArea->size(), form->FormScrollArea->viewport()->size());
+}
+
+void TestWindow::restoredToDesignedBounds()
+{
+    const auto form = OpenWindow();
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    QTRY_COMPARE(form->frameGeometry(), form->screen()->availableGeometry());
+
+    // Back from maximised: the designed place and size, frame included.
+    form->showNormal();
+    QTRY_COMPARE(form->frameGeometry(), QRect(168, 254, 1126, 987));
+    QVERIFY(form->geometry().size() != QSize(1126, 987));
+
+    // The user's own size stays through the next maximise and restore.
+    form->resize(900, 700);
+    QTRY_COMPARE(form->size(), QSize(900, 700));
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    form->showNormal();
+    QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+    QCoreApplication::processEvents();
+    QCOMPARE(form->size(), QSize(900, 700));
 }
 
 void TestWindow::tabOrder()
@@ -321,6 +347,51 @@ void TestWindow::marksSurviveRepaintUntilRefresh()
 
     form->PaintBox1->RefreshArea();
     QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::marksUnderTheInfoBox_data()
+{
+    QTest::addColumn<bool>("closedDuringRun");
+
+    QTest::addRow("box shown for the whole run") << false;
+    QTest::addRow("box closed after the first step") << true;
+}
+
+void TestWindow::marksUnderTheInfoBox()
+{
+    QFETCH(bool, closedDuringRun);
+
+    // At 5,000 km (91 pixels) the circle leaves the box's part of the area only at the bottom.
+    const auto form = OpenWindow();
+    form->ScrollBar1->setValue(5000);
+    form->ScrollBar2->setValue(100);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    if (closedDuringRun)
+        PostClick(form->Button5);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->Edit4->text(), "3 : 21 : 18");
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    QVERIFY(form->Panel5->isHidden());
+
+    const QRect underBox = form->Panel5->geometry().translated(-form->PaintBox1->pos());
+    QCOMPARE(underBox, QRect(16, 16, 769, 457));
+    const QImage marks = form->PaintBox1->Marks();
+    const QImage shown = AreaOnScreen(form->PaintBox1);
+    const QImage background = Background();
+    const QColor yellow(255, 255, 0);
+    // Outside the box the trace is there; the start marker and the top of the circle lay under it.
+    QCOMPARE(QColor(shown.pixel(400, 399 + 91)), yellow);
+    const QPoint top(400, 399 - 91), markerRing(399, 399 - 91 - 2);
+    QCOMPARE(QColor(shown.pixel(markerRing)), QColor(background.pixel(markerRing)));
+    if (closedDuringRun) {
+        // Drawn once the box was gone.
+        QCOMPARE(QColor(shown.pixel(top)), yellow);
+        return;
+    }
+    QCOMPARE(shown.copy(underBox), background.copy(underBox));
+    for (int row = underBox.top(); row <= underBox.bottom(); ++row)
+        for (int column = underBox.left(); column <= underBox.right(); ++column)
+            QVERIFY2(qAlpha(marks.pixel(column, row)) == 0, qPrintable(QString("mark kept at %1, %2").arg(column).arg(row)));
 }
 
 void TestWindow::creationMarkerNeverShows()

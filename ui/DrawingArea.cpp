@@ -44,6 +44,48 @@ DrawingArea::DrawingArea(QWidget *parent)
     MarkLayer.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(96, 96, 96)});
     MarkLayer.fill(NoMark);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The controls that come to lie above the area are its later siblings: watch them appear.
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool DrawingArea::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == parent()) {
+            if (QObject *sibling = static_cast<QChildEvent *>(event)->child(); sibling->isWidgetType())
+                sibling->installEventFilter(this);
+        }
+        break;
+    case QEvent::ChildRemoved:
+        if (watched == parent())
+            UpdateCovered();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+        if (watched != parent())
+            UpdateCovered();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DrawingArea::UpdateCovered()
+{
+    Covered = QRegion();
+    const QObjectList &siblings = parent()->children();
+    // Siblings stack in the order of the list: those after the area lie above it.
+    for (auto it = std::find(siblings.cbegin(), siblings.cend(), this); it != siblings.cend(); ++it) {
+        auto *sibling = qobject_cast<QWidget *>(*it);
+        if (sibling && sibling != this && !sibling->isHidden())
+            Covered += sibling->geometry().translated(-pos()) & rect();
+    }
 }
 
 void DrawingArea::PrepareCanvas()
@@ -75,13 +117,14 @@ void DrawingArea::PaintMark(int column, int row, MarkColour colour)
 
 bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
 {
-    const bool inside = column >= 0 && column < Side && row >= 0 && row < Side;
-    if (inside) {
+    const bool drawn = column >= 0 && column < Side && row >= 0 && row < Side &&
+                       !Covered.contains(QPoint(int(column), int(row)));
+    if (drawn) {
         MarkLayer.setPixel(int(column), int(row), colour);
         if (!Canvas.isNull())
             PaintMark(int(column), int(row), colour);
     }
-    return inside;
+    return drawn;
 }
 
 void DrawingArea::DrawStartMarker(double x, double y)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 // Pixel column and row of a model position in metres: 125 km a pixel, the Earth's centre
@@ -9,7 +10,9 @@ qint64 MetresToPixelX(double x);
 qint64 MetresToPixelY(double y);
 
 // The picture of the Earth with the start marker and the trace drawn into it. Marks are kept
-// until RefreshArea, so any repaint the window system asks for shows them again.
+// until RefreshArea, so any repaint the window system asks for shows them again. Controls
+// shown above the area (the info box) are never drawn over: a mark that falls under one is
+// dropped, so that it does not appear when the control is hidden.
 class DrawingArea : public QWidget {
     Q_OBJECT
 
@@ -26,14 +29,16 @@ public:
     static constexpr int Side = 800;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     enum MarkColour : uchar { NoMark, White, Yellow, Grey };
-    // Returns whether the pixel lies in the area; marks outside it are dropped.
+    // Returns whether the mark was drawn: marks outside the area or under a control above it are dropped.
     bool SetMark(qint64 column, qint64 row, MarkColour colour);
     void PaintMark(int column, int row, MarkColour colour);
     void PrepareCanvas();
+    void UpdateCovered();
 
     // Which mark each logical pixel carries: the record the canvas is rebuilt from when the
     // screen's pixel ratio changes.
@@ -42,4 +47,6 @@ private:
     // what a repaint shows.
     QImage Picture;
     QImage Canvas;
+    // The part of the area under the controls shown above it, in the area's own pixels.
+    QRegion Covered;
 };

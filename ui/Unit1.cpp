@@ -5,6 +5,7 @@
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "TextConversion.h"
+#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -32,6 +33,11 @@ TForm1::TForm1(QWidget *parent)
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setupUi(this);
+    // The generated code takes only the size from the layout; the place is ours to give, before
+    // the window is shown, so that the window system restores it near there from the maximised
+    // start. The inner geometry, not the frame's: so the window system takes the place as the
+    // client area's, and nothing depends on a frame not yet known.
+    setGeometry(DesignedBounds);
     // Desktops find the window's entry by this name (on Wayland it is the window's app id).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     setWindowIcon(ApplicationIcon());
@@ -49,6 +55,12 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(FrameWatcher, &WindowFrameWatcher::FrameChanged, this, [this] {
+        if (BoundsAttemptsLeft > 0) {
+            FrameAnnounced = true;
+            FitDesignedBounds();
+        }
+    });
     Edit2->installEventFilter(this);
     ScrollBar1->installEventFilter(this);
     ScrollBar2->installEventFilter(this);
@@ -122,6 +134,14 @@ bool TForm1::Edit2KeyPress(const QKeyEvent &event) const
     return typed.size() == 1 && ((c >= u'0' && c <= u'9') || c == u'\b');
 }
 
+void TForm1::Edit2Commit(QInputMethodEvent &event)
+{
+    QString digits = event.commitString();
+    digits.removeIf([](QChar c) { return c < u'0' || c > u'9'; });
+    if (digits.size() != event.commitString().size())
+        event.setCommitString(digits, event.replacementStart(), event.replacementLength());
+}
+
 void TForm1::Edit2Change()
 {
     RunHandler([this] {
@@ -161,11 +181,24 @@ void TForm1::Button3Click()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Edit2 && event->type() == QEvent::InputMethod)
+        Edit2Commit(*static_cast<QInputMethodEvent *>(event));
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     const auto &keyEvent = *static_cast<QKeyEvent *>(event);
-    if (watched == Edit2)
-        return !Edit2KeyPress(keyEvent);
+    if (watched == Edit2) {
+        // A single-line field has no use for these; the line edit would pass them on to the
+        // scroll area around the controls, which would scroll the whole window.
+        switch (keyEvent.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return !Edit2KeyPress(keyEvent);
+        }
+    }
     // Qt's scroll bars move left on the right arrow key; ours move the way the arrow points.
     auto *scrollBar = qobject_cast<QScrollBar *>(watched);
     if (scrollBar && (keyEvent.key() == Qt::Key_Right || keyEvent.key() == Qt::Key_Left)) {
@@ -180,7 +213,49 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         ReadRegionalSettings();
+    if (event->type() == QEvent::WindowStateChange && !RestoredOnce) {
+        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if ((before & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
+            RestoredOnce = true;
+            BoundsAttemptsLeft = 12;
+            FitDesignedBounds();
+        }
+    }
     QMainWindow::changeEvent(event);
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    FitDesignedBounds();
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitDesignedBounds();
+}
+
+void TForm1::FitDesignedBounds()
+{
+    // The window system restores the window to the inner geometry it had before it was maximised;
+    // the designed bounds include the frame, which is known only once the window is framed in its
+    // normal state. A window system that places windows itself (Wayland) gets the size alone.
+    if (BoundsAttemptsLeft == 0)
+        return;
+    --BoundsAttemptsLeft;
+    const QRect inner = DesignedBounds - WindowFrame(*this);
+    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (geometry().size() == inner.size() && (!placeable || geometry().topLeft() == inner.topLeft())) {
+        // Done, unless the window manager has yet to announce the restored window's frame.
+        if (FrameAnnounced || !FrameWatcher->Watching())
+            BoundsAttemptsLeft = 0;
+        return;
+    }
+    if (placeable)
+        setGeometry(inner);
+    else
+        resize(inner.size());
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

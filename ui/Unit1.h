@@ -1,9 +1,11 @@
 #pragma once
 
+#include "WindowFrame.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 // The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
@@ -15,12 +17,18 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Where the window sits and how large it is, frame included, when first restored from its
+    // maximised start.
+    static constexpr QRect DesignedBounds{168, 254, 1126, 987};
+
     // The user's regional separators, read at start and whenever the system's settings change.
     QString ThousandsSeparator;
     QString DecimalSeparator;
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;
+    // Text that a dead key or an input method commits to Edit2 is typed text too: only its digits pass.
+    static void Edit2Commit(QInputMethodEvent &event);
 
 public slots:
     void FormCreate();
@@ -35,12 +43,24 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void ReadRegionalSettings();
+    void FitDesignedBounds();
     template <typename Steps>
     void RunHandler(Steps steps);
+
+    // The first restore from the maximised start brings the window to its designed bounds. The
+    // window system's own moves and resizes of the restore, and its new frame, may arrive after
+    // the request: each is a chance to fit again, a dozen at most. Later restores keep whatever
+    // the user made of the window.
+    bool RestoredOnce = false;
+    int BoundsAttemptsLeft = 0;
+    bool FrameAnnounced = false;
+    WindowFrameWatcher *FrameWatcher = new WindowFrameWatcher(this);
 };
 
 // The one main window, as the run routines reach it.

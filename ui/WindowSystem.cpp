@@ -10,7 +10,8 @@
 #include <cstring>
 #include <string>
 
-#if defined(Q_OS_LINUX)
+// With the xcb library (Linux and the like), the start-up decides before Qt where it can.
+#if defined(KREISBAHNEN_XCB)
 #include <xcb/xcb.h>
 
 #include <sys/socket.h>
@@ -51,7 +52,7 @@ void CatchPlatformFailure(QtMsgType type, const QMessageLogContext &context, con
     PreviousHandler(type, context, message);
 }
 
-#if defined(Q_OS_LINUX)
+#if defined(KREISBAHNEN_XCB)
 // Qt's own option -platform (or --platform), which wins over QT_QPA_PLATFORM.
 bool ChosenOnCommandLine(int argc, char *argv[])
 {
@@ -119,7 +120,7 @@ bool WaylandDisplayAnswers()
 bool ChooseWindowSystem(int argc, char *argv[])
 {
     PreviousHandler = qInstallMessageHandler(CatchPlatformFailure);
-#if defined(Q_OS_LINUX)
+#if defined(KREISBAHNEN_XCB)
     // The user's choice stands, and Qt reports when it fails.
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || ChosenOnCommandLine(argc, argv))
         return true;

@@ -31,6 +31,13 @@ PIXELS_PER_METRE = 8e-6
 ORIGIN_COLUMN, ORIGIN_ROW = 400, 399
 AREA_SIDE = 800
 
+# Where the info box lies over the drawing area, in the area's pixels: columns 16 to 784, rows 16 to
+# 472 (the box at 24, 24 in the window, 769 x 457; the area at 8, 8).
+INFO_BOX = (16, 16, 769, 457)
+
+# The window restored from its maximised start: its place and outer size, frame included.
+DESIGNED_BOUNDS = (168, 254, 1126, 987)
+
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 GREY = (96, 96, 96)
@@ -88,6 +95,12 @@ def speed_text(altitude_km):
     # Python's round() rounds ties to even, as the program does; en_US groups with ",".
     speed = math.sqrt(GM / orbit_radius_m(altitude_km))
     return f" {round(speed):,} m/s  =  {round(speed * 3.6):,} km/h"
+
+
+def period_text(altitude_km):
+    # Kepler's third law; the program's estimate lies within a millisecond of it.
+    seconds = round(2 * math.pi * math.sqrt(orbit_radius_m(altitude_km) ** 3 / GM))
+    return f"{seconds // 3600} : {seconds % 3600 // 60} : {seconds % 60}"
 
 
 def marker_row(altitude_km):
@@ -204,6 +217,52 @@ def trace_problems(area, altitude_km):
         if colour != YELLOW or abs(distance - radius) > 1.5:
             problems.append(f"({c},{r}) changed to {colour}, {distance:.1f} px from the centre")
     return problems
+
+
+def under_info_box(column, row):
+    left, top, width, height = INFO_BOX
+    return left <= column < left + width and top <= row < top + height
+
+
+def trace_outside_info_box_problems(area, altitude_km):
+    """The trace where the info box did not cover the area, and nothing at all where it did."""
+    radius = orbit_radius_m(altitude_km) * PIXELS_PER_METRE
+    changed = area.changed_pixels()
+    problems = [f"({c},{r}) under the closed info box is {colour}"
+                for (c, r), colour in sorted(changed.items()) if under_info_box(c, r)]
+    outside = 0
+    for degrees in range(0, 360, 10):
+        angle = math.radians(degrees)
+        column = ORIGIN_COLUMN + round(radius * math.cos(angle))
+        row = ORIGIN_ROW - round(radius * math.sin(angle))
+        # One pixel of play for the rasterisation, so keep clear of the box's edge by two.
+        if any(under_info_box(column + dc, row + dr) for dc in (-2, 2) for dr in (-2, 2)):
+            continue
+        outside += 1
+        near = [area.pixel(column + dc, row + dr) for dc in (-1, 0, 1) for dr in (-1, 0, 1)]
+        if YELLOW not in near:
+            problems.append(f"no trace pixel near ({column},{row}) at {degrees} degrees, outside the box")
+    check(outside > 0, f"the {altitude_km} km circle never leaves the info box's place: choose a higher orbit")
+    for (c, r), colour in sorted(changed.items()):
+        distance = math.hypot(c - ORIGIN_COLUMN, ORIGIN_ROW - r)
+        if not under_info_box(c, r) and (colour != YELLOW or abs(distance - radius) > 1.5):
+            problems.append(f"({c},{r}) changed to {colour}, {distance:.1f} px from the centre")
+    return problems
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        # The command name in parentheses may hold blanks: count the fields after it.
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(pid, seconds=1.0):
+    """The share of one core the process used over the next few seconds."""
+    before = cpu_seconds(pid)
+    time.sleep(seconds)
+    return (cpu_seconds(pid) - before) / seconds
 
 
 # Accessibility tree and real input.
@@ -356,26 +415,34 @@ class Driver:
                          "drawing area back to its bare background")
         return "readouts empty, drawing erased"
 
-    def paste_bad_text(self):
+    def paste_into_altitude(self, text):
+        """Pastes as a user does: the text on the clipboard, the field's text selected, Shift+Insert."""
+        if self.clipboard_owner is not None and self.clipboard_owner.poll() is None:
+            self.clipboard_owner.terminate()
+            self.clipboard_owner.wait(timeout=10)
         self.clipboard_owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"],
                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                                 stderr=subprocess.DEVNULL)
-        self.clipboard_owner.stdin.write(b"abc")
+        self.clipboard_owner.stdin.write(text.encode())
         self.clipboard_owner.stdin.close()
         wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
                                           capture_output=True, timeout=10).stdout,
-                   lambda pasted: pasted == b"abc", READOUT_TIMEOUT_S, "'abc' on the clipboard")
+                   lambda pasted: pasted == text.encode(), READOUT_TIMEOUT_S, f"{text!r} on the clipboard")
         click(self.altitude)
         keys("End", "shift+Home", "shift+Insert")
+
+    def open_boxes(self):
         application = find_application(self.program)
-        box = wait_until(
-            lambda: next((w for w in application if w.getRoleName() in ("alert", "dialog")), None),
-            lambda found: found is not None, READOUT_TIMEOUT_S, "an error box after pasting 'abc'")
-        screenshot("error_box.png")
+        return [w for w in application if w.getRoleName() in ("alert", "dialog")]
+
+    def close_error_box(self, message, screenshot_name, what):
+        """Waits for the error box, checks it and presses its OK button."""
+        box = wait_until(lambda: next(iter(self.open_boxes()), None), lambda found: found is not None,
+                         READOUT_TIMEOUT_S, what)
+        screenshot(screenshot_name)
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
-        message = "'abc' ist kein gültiger Gleitkommawert."
         labels = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)
-        check([label.name for label in labels if "abc" in label.name] == [message],
+        check(message in [label.name for label in labels],
               f"error box labels are {[label.name for label in labels]!r}, expected one reading {message!r}")
         buttons = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "push button")
         check([button.name for button in buttons] == ["OK"],
@@ -384,10 +451,106 @@ class Driver:
         press = next((i for i in range(actions.nActions) if actions.getName(i).lower() == "press"), None)
         check(press is not None, "the OK button offers no 'Press' action")
         actions.doAction(press)
-        wait_until(lambda: [w.getRoleName() for w in application],
-                   lambda roles: "alert" not in roles and "dialog" not in roles,
-                   READOUT_TIMEOUT_S, "error box closed by its OK button")
+
+        def gone():
+            # Another box may follow at once: wait for this one alone to go.
+            try:
+                state = box.getState()
+            except Exception:
+                return True
+            return state.contains(pyatspi.STATE_DEFUNCT) or not state.contains(pyatspi.STATE_SHOWING)
+
+        wait_until(gone, bool, READOUT_TIMEOUT_S, "error box closed by its OK button")
+
+    def paste_bad_text(self):
+        self.paste_into_altitude("abc")
+        message = "'abc' ist kein gültiger Gleitkommawert."
+        self.close_error_box(message, "error_box.png", "an error box after pasting 'abc'")
         return repr(message)
+
+    def dead_keys_type_nothing(self):
+        # A German keyboard: its dead keys reach the field as text committed by the input method.
+        run("setxkbmap", "de")
+        try:
+            click(self.altitude)
+            keys("End", "dead_acute", "e", "dead_circumflex", "space", "dead_grave", "a")
+            # A digit after them: once it shows, every key before it has been handled.
+            keys("5")
+            wait_for_text(self.altitude, "8005", READOUT_TIMEOUT_S, "altitude field after é, ^, à and 5")
+            check(not self.open_boxes(), "an error box opened after the dead keys")
+            keys("BackSpace")
+            wait_for_text(self.altitude, "800", READOUT_TIMEOUT_S, "altitude field after a backspace")
+        finally:
+            run("setxkbmap", "us")
+        return "'800' after ´ e, ^ space, ` a; no error box"
+
+    def info_box_keeps_its_part_clear(self):
+        altitude_km = 5000
+        self.type_altitude(altitude_km)
+        click(find(self.window, "push button", "INFO"))
+        close = wait_until(
+            lambda: pyatspi.findDescendant(self.window, lambda a: a.getRoleName() == "push button"
+                                           and a.name == "Infobox schließen"
+                                           and a.getState().contains(pyatspi.STATE_SHOWING)),
+            lambda found: found is not None, READOUT_TIMEOUT_S, "the info box with its close button")
+        click(self.start)
+        wait_for_text(self.period, period_text(altitude_km), RUN_TIMEOUT_S,
+                      f"period readout after a run at {altitude_km} km under the info box")
+        click(close)
+        wait_for_drawing("info_box_closed.png", self.area_origin, self.background,
+                         lambda area: trace_outside_info_box_problems(area, altitude_km),
+                         "the trace outside the closed info box's place and the bare background inside it")
+        return f"checked on {os.path.join(ARTIFACTS, 'info_box_closed.png')}"
+
+    def failed_setup_ends_the_run(self):
+        # A long run: 800 km at the slow end of the speed slider, 121,045 steps.
+        self.type_altitude(800)
+        slider = find(self.window, "scroll bar", "Simulationsgeschwindigkeit")
+        click(slider)
+        keys("Home")
+        wait_until(lambda: slider.queryValue().currentValue, lambda value: value == 10, READOUT_TIMEOUT_S,
+                   "the speed slider at its slow end")
+        click(self.start)
+        pid = self.program.pid
+        wait_until(lambda: cpu_share(pid), lambda share: share > 0.2, READOUT_TIMEOUT_S, "the run under way")
+        self.paste_into_altitude("-6378")
+        message = "Gleitkommadivision durch Null."
+        self.close_error_box(message, "failed_setup_box.png", "an error box after pasting '-6378' during the run")
+        # The next step of the run divides by zero as well, and that ends the run.
+        self.close_error_box(message, "failed_step_box.png", "a second error box from the run's next step")
+        check(text_of(self.period) == "", f"period readout after the failed run is {text_of(self.period)!r}")
+        share = wait_until(lambda: cpu_share(pid), lambda share: share < 0.1, READOUT_TIMEOUT_S,
+                           "the program idle after the failed run")
+        return f"two boxes {message!r}, no period, the program idle ({share:.0%} of a core)"
+
+    def restored_to_designed_bounds(self):
+        pid = self.program.pid
+
+        def outer():
+            state = x11_window.state_of(pid, WINDOW_TITLE)
+            left, right, top, bottom = state.frame
+            client = state.client
+            return state, (client.x - left, client.y - top, client.width + left + right,
+                           client.height + top + bottom)
+
+        state, _ = outer()
+        check(state.maximised, "the window is not maximised before the restore")
+        # A double click on the title bar restores a maximised window, as on a desktop. The window
+        # manager may take the first click for a focus click: try again until the state changes.
+        for _ in range(3):
+            _, _, top, _ = state.frame
+            run("xdotool", "mousemove", "--sync", str(state.client.x + state.client.width // 2),
+                str(state.client.y - max(top, 2) // 2))
+            run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+            try:
+                wait_until(lambda: outer()[0].maximised, lambda maximised: not maximised, 5,
+                           "the window restored")
+                break
+            except StepFailed:
+                state, _ = outer()
+        _, bounds = wait_until(outer, lambda found: found[1] == DESIGNED_BOUNDS and not found[0].maximised,
+                               READOUT_TIMEOUT_S, f"the restored window at {DESIGNED_BOUNDS}, frame included")
+        return f"outer geometry {bounds}"
 
     def end_program(self):
         click(self.end)
@@ -413,7 +576,13 @@ def main():
         ("typed altitude 800 km sets that orbit up, the 1200 km marker is gone", lambda: driver.type_altitude(800)),
         ("Start flies once round and shows the period", driver.fly_once_round),
         ("Löschen empties both readouts and the drawing", driver.clear_all),
+        ("dead keys on a German keyboard type nothing into the altitude field", driver.dead_keys_type_nothing),
+        ("a run under the info box leaves its part of the drawing bare", driver.info_box_keeps_its_part_clear),
+        ("'-6378' pasted during a run: two error boxes, the run ends, the program idles",
+         driver.failed_setup_ends_the_run),
         ("pasted 'abc' shows the error box, its OK closes it", driver.paste_bad_text),
+        ("restored from maximised, the window has its designed place and outer size",
+         driver.restored_to_designed_bounds),
         ("Ende ends the program", driver.end_program),
     ]
     passed = failed = 0

@@ -132,6 +132,9 @@ bool ChooseWindowSystem(int argc, char *argv[])
         SayNoDisplay();
         return false;
     }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
 #endif
     return true;
 }

@@ -9,6 +9,12 @@
 //
 // usage: bench_runloop [rounds] (default 5)
 // Run with QT_QPA_PLATFORM=offscreen or under an X server (xcb); bench/run_benchmarks.sh does both.
+//
+// usage: bench_runloop --maximized [rounds]
+// Start alone, with the window maximised as the program shows it, so that the figures compare
+// window systems (native Wayland, XWayland, X11) as a user meets them; it needs a window manager
+// or compositor that maximises. Besides the step's cost it gives the time of a whole run at
+// 800 km and, worked out from that cost, of one at 35,786 km.
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -29,6 +35,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -178,11 +185,129 @@ double Median(const std::vector<T> &samples, Figure figure)
     return values[values.size() / 2];
 }
 
+// Steps of a run at the given altitude and step size: the model alone, no window.
+long StepsOfRun(const char *altitudeKm, double timeStep)
+{
+    SetUpOrbit(std::strtold(altitudeKm, nullptr));
+    Orbit.Elapsed = 0;
+    long steps = 0;
+    double estimate = 0;
+    do {
+        estimate = OrbitStep(timeStep);
+        ++steps;
+    } while (!(Orbit.Elapsed >= estimate));
+    return steps;
+}
+
+bool WaitUntilMaximized(QWidget &widget)
+{
+    // Maximised means larger than the designed 1126 x 987, whatever the screen's size.
+    const auto ready = [&widget] {
+        return widget.windowHandle() && widget.windowHandle()->isExposed() && widget.isMaximized()
+               && widget.width() > 1126;
+    };
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!ready())
+            continue;
+        // Ready, and still so once the window manager's last configure events have landed.
+        const QDeadlineTimer settle(500);
+        while (!settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (ready())
+            return true;
+    }
+    return false;
+}
+
+// Counts the times the window stops being exposed. Qt paints nothing then: on Wayland it does so
+// when the compositor leaves a frame unanswered for too long (QT_WAYLAND_FRAME_CALLBACK_TIMEOUT,
+// 100 ms by default), and a run would then "finish" with a false figure.
+class ExposureWatch : public QObject {
+public:
+    explicit ExposureWatch(QWindow *window)
+        : Window(window)
+    {
+        Window->installEventFilter(this);
+    }
+
+    int Unexposed = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !Window->isExposed())
+            ++Unexposed;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWindow *Window;
+};
+
+int MaximizedMain(int rounds)
+{
+    TForm1 form;
+    form.showMaximized();
+    if (!WaitUntilMaximized(form)) {
+        std::fprintf(stderr,
+                     "bench_runloop: the window was not shown maximised and exposed within 10 s (%d x %d, %s, %s); "
+                     "is there a window manager?\n",
+                     form.width(), form.height(), form.isMaximized() ? "maximised" : "not maximised",
+                     form.windowHandle()->isExposed() ? "exposed" : "not exposed");
+        return 1;
+    }
+    WriteText(form.Edit2, QStringLiteral("800"));
+    form.ScrollBar2->setValue(50);
+    const double timeStep = form.ScrollBar2->value() / 200.0;
+    const long geostationarySteps = StepsOfRun("35786", timeStep);
+    ExposureWatch exposure(form.windowHandle());
+
+    // The first run warms up and is left out; so is any run during which the window was not exposed.
+    std::vector<Timing> timings;
+    for (int run = 0, discarded = 0; int(timings.size()) < rounds; ++run) {
+        exposure.Unexposed = 0;
+        const Timing timing = TimeRealRun(form);
+        if (timing.steps != StepsAt800Km) {
+            std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps,
+                         StepsAt800Km);
+            return 1;
+        }
+        const bool exposedThroughout = exposure.Unexposed == 0 && form.windowHandle()->isExposed();
+        if (!exposedThroughout) {
+            std::printf("run %d: the window was not exposed all along (%.2f us/step): discarded\n", run + 1,
+                        timing.wallPerStep);
+            if (++discarded > rounds) {
+                std::fprintf(stderr, "bench_runloop: the window kept losing its exposure; no true figure\n");
+                return 1;
+            }
+            WaitUntilMaximized(form);
+        } else if (run > 0) {
+            timings.push_back(timing);
+            std::printf("round %zu: %.2f us/step\n", timings.size(), timing.wallPerStep);
+        }
+    }
+    const double wall = Median(timings, [](const Timing &timing) { return timing.wallPerStep; });
+    const double cpu = Median(timings, [](const Timing &timing) { return timing.cpuPerStep; });
+    std::printf("platform %s, window %d x %d (maximised), Start at 800 km, median of %d rounds:\n",
+                qPrintable(QGuiApplication::platformName()), form.width(), form.height(), rounds);
+    std::printf("  %.2f us/step (CPU of this thread %.2f)\n", wall, cpu);
+    std::printf("  run at 800 km (%ld steps): %.1f s; at 35,786 km (%ld steps): about %.0f s\n", StepsAt800Km,
+                wall * double(StepsAt800Km) / 1e6, geostationarySteps, wall * double(geostationarySteps) / 1e6);
+    // One line that bench/run_benchmarks.sh gathers into its table of window systems.
+    std::printf("summary: %.1f %.1f %.1f %.0f\n", wall, cpu, wall * double(StepsAt800Km) / 1e6,
+                wall * double(geostationarySteps) / 1e6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--maximized") == 0)
+        return MaximizedMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     TForm1 form;
     form.show();

@@ -17,9 +17,10 @@ test_packages+=(openbox)  # the end-to-end tests run the window under a window m
 package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
 test_packages+=("${package_packages[@]}")
 build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
-build_packages+=(libxcb1-dev)  # the window manager's frame on X11, read by ui/WindowFrame.cpp
+build_packages+=(libxcb1-dev)  # X11: whether the X server answers at start, and the window manager's frame
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
+test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
 
 install_missing() {
     local missing=()

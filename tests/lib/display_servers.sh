@@ -1,0 +1,154 @@
+# Display servers and an accessibility bus for scripts that run the real program; sourced by
+# tests/wayland/run_wayland.sh and bench/run_benchmarks.sh. Every process a helper starts goes
+# into started_pids, and stop_started_processes (the caller's EXIT trap) ends them, newest first.
+# Helpers report on stderr and return 1 when something does not come up.
+
+started_pids=()
+created_folders=()
+
+stop_started_processes() {
+    local status=$?
+    local index pid
+    for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
+        kill "${started_pids[index]}" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        # A bounded wait: a process that ignores TERM gets KILL after 5 s.
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "${created_folders[@]}"
+    exit "$status"
+}
+
+# start_weston LOG_FILE WIDTH HEIGHT [weston option ...]
+# A headless weston that really paints: with a renderer (GL, else pixman) and no idle timeout.
+# Without either, frame callbacks stop, Qt takes its window for unexposed, nothing is painted and
+# a run "finishes" in milliseconds. Sets XDG_RUNTIME_DIR (a new private folder) and
+# WAYLAND_DISPLAY; with --xwayland among the options also weston_x_display (":N"), once that
+# X server answers.
+start_weston() {
+    local log=$1 width=$2 height=$3
+    shift 3
+    local renderer pid
+    XDG_RUNTIME_DIR=$(mktemp -d -t kreisbahnen-runtime.XXXXXX)
+    chmod 0700 "$XDG_RUNTIME_DIR"
+    created_folders+=("$XDG_RUNTIME_DIR")
+    export XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-kreisbahnen
+    weston_x_display=
+    for renderer in --use-gl --use-pixman; do
+        # weston appends to its log, and an earlier run's lines would pass for this one's.
+        : >"$log"
+        weston --backend=headless-backend.so "$renderer" --idle-time=0 --socket="$WAYLAND_DISPLAY" \
+            --width="$width" --height="$height" --log="$log" "$@" </dev/null >/dev/null 2>&1 &
+        pid=$!
+        started_pids+=("$pid")
+        if wait_for_weston "$pid" "$log" "$@"; then
+            echo "weston: $renderer, ${width}x$height${weston_x_display:+, XWayland on $weston_x_display}" >&2
+            return 0
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        unset 'started_pids[-1]'
+        echo "weston with $renderer did not come up; its log: $(tail -n 20 "$log")" >&2
+    done
+    return 1
+}
+
+wait_for_weston() {
+    local pid=$1 log=$2
+    shift 2
+    local want_x=0 option number
+    for option in "$@"; do
+        [ "$option" = --xwayland ] && want_x=1
+    done
+    for _ in $(seq 300); do
+        kill -0 "$pid" 2>/dev/null || return 1
+        # The shell client comes last: once weston launches it, outputs and renderer are up.
+        if grep -q "launching '.*weston-desktop-shell'" "$log" 2>/dev/null; then
+            [ "$want_x" -eq 1 ] || return 0
+            number=$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$log" | head -n 1)
+            # XWayland starts with its first client: this one.
+            if [ -n "$number" ] && DISPLAY=":$number" timeout 30 xdpyinfo >/dev/null 2>&1; then
+                weston_x_display=:$number
+                return 0
+            fi
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# start_xvfb LOG_FILE WIDTHxHEIGHT: an X server on a free display; sets DISPLAY.
+# -noreset: by default it resets whenever its last client leaves, and refuses whoever connects
+# during the reset. Another X server starting at the same moment can win the display it picked:
+# it tries three times.
+start_xvfb() {
+    local log=$1 size=$2 display_file number pid attempt
+    display_file=$(mktemp)
+    for attempt in 1 2 3; do
+        : >"$display_file"
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" >"$log" 2>&1 &
+        pid=$!
+        started_pids+=("$pid")
+        number=
+        for _ in $(seq 300); do
+            number=$(head -n 1 "$display_file" 2>/dev/null || true)
+            [ -n "$number" ] && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -n "$number" ] && kill -0 "$pid" 2>/dev/null && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$number"
+            rm -f "$display_file"
+            return 0
+        fi
+        echo "Xvfb (display '${number:-none}', attempt $attempt) did not come up: $(cat "$log")" >&2
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        unset 'started_pids[-1]'
+    done
+    rm -f "$display_file"
+    return 1
+}
+
+# start_openbox LOG_FILE: a window manager on $DISPLAY, so that a maximised window fills the screen.
+# It gets configuration and cache folders of its own, so that no user's settings apply.
+start_openbox() {
+    local log=$1 home
+    home=$(mktemp -d -t kreisbahnen-openbox.XXXXXX)
+    created_folders+=("$home")
+    XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache openbox --sm-disable </dev/null >"$log" 2>&1 &
+    started_pids+=($!)
+    # It has taken the display once it has announced itself on the root window. (No pipe into
+    # grep -q here: under pipefail, xprop cut off by grep's early exit would count as a failure.)
+    for _ in $(seq 300); do
+        [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]] && return 0
+        kill -0 "${started_pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "openbox did not come up: $(cat "$log")" >&2
+    return 1
+}
+
+# start_accessibility_bus LOG_FILE: the at-spi-bus-launcher on the session bus (which the caller
+# must own, e.g. through dbus-run-session).
+start_accessibility_bus() {
+    local log=$1 answer=
+    /usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null >"$log" 2>&1 &
+    started_pids+=($!)
+    for _ in $(seq 300); do
+        # Asks whether the name is taken; asking the bus itself would start a second launcher.
+        answer=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
+            /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
+        [[ $answer == *true* ]] && return 0
+        kill -0 "${started_pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "the accessibility bus did not come up: $(cat "$log")" >&2
+    return 1
+}

@@ -1,0 +1,140 @@
+#include "WindowSystem.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// With the xcb library (Linux and the like), the start-up decides before Qt where it can.
+#if defined(KREISBAHNEN_XCB)
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string Described(const char *variable)
+{
+    const char *value = std::getenv(variable);
+    return value && *value ? std::string(variable) + '=' + value : std::string(variable) + " unset";
+}
+
+// The same sentence whether the program found nothing before Qt started or Qt's platform failed;
+// the variables that decide it show the user where to look.
+void SayNoDisplay()
+{
+    std::string where;
+    if (const char *platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+        where = Described("QT_QPA_PLATFORM") + ", ";
+    where += Described("DISPLAY") + ", " + Described("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "Kreisbahnen needs a graphical desktop, but none could be reached (%s).\n", where.c_str());
+}
+
+QtMessageHandler PreviousHandler = nullptr;
+
+// Qt ends a failed platform start with this fatal message and an abort (a core dump, exit 134).
+void CatchPlatformFailure(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("no Qt platform plugin could be initialized"))) {
+        SayNoDisplay();
+        std::fflush(nullptr);
+        // Halfway through the application object's constructor: no destructors, no atexit.
+        std::_Exit(1);
+    }
+    PreviousHandler(type, context, message);
+}
+
+#if defined(KREISBAHNEN_XCB)
+// Qt's own option -platform (or --platform), which wins over QT_QPA_PLATFORM.
+bool ChosenOnCommandLine(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    }
+    return false;
+}
+
+xcb_connection_t *Probe = nullptr;
+
+void CloseProbe()
+{
+    xcb_disconnect(Probe);
+    Probe = nullptr;
+}
+
+// Connects as Qt's xcb plugin will: same DISPLAY, same authority file. An X server whose last
+// client leaves resets, and refuses connections meanwhile (Xvfb, a bare xinit): the probe
+// stays connected until the application object's constructor has Qt's own connection.
+bool XDisplayAnswers()
+{
+    Probe = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(Probe) != 0) {
+        CloseProbe();
+        return false;
+    }
+    qAddPreRoutine(CloseProbe);
+    return true;
+}
+
+// Connects to the socket the Wayland client library would use.
+bool WaylandDisplayAnswers()
+{
+    // A compositor that starts the program hands it a connected socket.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+        return true;
+    const char *name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name)
+        name = "wayland-0";
+    std::string path = name;
+    if (path.front() != '/') {
+        const char *runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtimeDirectory || !*runtimeDirectory)
+            return false;
+        path = std::string(runtimeDirectory) + '/' + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socketDescriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketDescriptor < 0)
+        return false;
+    const bool answers = connect(socketDescriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(socketDescriptor);
+    return answers;
+}
+#endif
+
+} // namespace
+
+bool ChooseWindowSystem(int argc, char *argv[])
+{
+    PreviousHandler = qInstallMessageHandler(CatchPlatformFailure);
+#if defined(KREISBAHNEN_XCB)
+    // The user's choice stands, and Qt reports when it fails.
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || ChosenOnCommandLine(argc, argv))
+        return true;
+    if (XDisplayAnswers()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+    if (!WaylandDisplayAnswers()) {
+        SayNoDisplay();
+        return false;
+    }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
+    return true;
+}

@@ -95,10 +95,11 @@ void Announce(QWidget *window, const QString &text)
         // made by the factory.
         if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(board))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
-        // Not empty, since Qt reports no widget of zero size as shown; outside the window,
-        // so that it shows nothing and flat review, which reads what is on screen, skips it.
-        board->setGeometry(-1, -1, 1, 1);
     }
+    // Not empty, since Qt reports no widget of zero size as shown; just off the screen's top-left
+    // corner wherever the window stands (a window manager or the designed place moves it), so
+    // that it shows nothing and flat review, which reads what is on screen, skips it.
+    board->setGeometry(QRect(window->mapFromGlobal(QPoint(-1, -1)), QSize(1, 1)));
     // Appearing is what Orca speaks: hide the last announcement first.
     board->hide();
     board->setAccessibleName(text);

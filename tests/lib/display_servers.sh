@@ -1,13 +1,21 @@
 # Display servers and an accessibility bus for scripts that run the real program; sourced by
-# tests/wayland/run_wayland.sh and bench/run_benchmarks.sh. Every process a helper starts goes
-# into started_pids, and stop_started_processes (the caller's EXIT trap) ends them, newest first.
-# Helpers report on stderr and return 1 when something does not come up.
+# the scripts under tests/ that start it and by bench/run_benchmarks.sh. Every process a helper
+# starts goes into started_pids, and stop_started_processes (the caller's EXIT trap) ends them,
+# newest first. A caller adds its own processes and temporary folders to started_pids and
+# created_folders. Helpers report on stderr and return 1 when something does not come up.
 
 started_pids=()
 created_folders=()
 
+# stop_started_processes: the EXIT trap; ends what was started, removes the folders, keeps the status.
 stop_started_processes() {
     local status=$?
+    end_started_processes
+    exit "$status"
+}
+
+# end_started_processes: for a trap that has more to undo; ends the processes, removes the folders.
+end_started_processes() {
     local index pid
     for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
         kill "${started_pids[index]}" 2>/dev/null || true
@@ -22,7 +30,6 @@ stop_started_processes() {
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "${created_folders[@]}"
-    exit "$status"
 }
 
 # start_weston LOG_FILE WIDTH HEIGHT [weston option ...]

@@ -34,29 +34,9 @@ if [ -z "${E2E_IN_PRIVATE_SESSION:-}" ]; then
     exec env E2E_IN_PRIVATE_SESSION=1 dbus-run-session -- "$0" --screen "$screen_size" --driver "$driver" "$binary" </dev/null
 fi
 
-workdir=$(mktemp -d)
 logdir=$E2E_ARTIFACTS
-started_pids=()
-
-stop_started_processes() {
-    local status=$?
-    local index pid
-    for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
-        pid=${started_pids[index]}
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${started_pids[@]}"; do
-        # A bounded wait: a process that ignores TERM gets KILL after 5 s.
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$workdir"
-    exit "$status"
-}
+# shellcheck source=../lib/display_servers.sh
+source "$here/../lib/display_servers.sh"
 trap stop_started_processes EXIT
 trap 'exit 143' TERM INT HUP
 
@@ -66,67 +46,11 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-# -noreset: by default it resets whenever its last client leaves (the probe below, say), and
-# refuses whoever connects during the reset.
-# Returns 1 (and stops it again) when it ends or takes no clients: another X server starting at
-# the same moment can win the display it picked, so the caller tries again.
-start_x_server() {
-    local display_file=$workdir/display.$1 number='' pid
-    Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$display_file" >"$logdir/xvfb.log" 2>&1 &
-    pid=$!
-    started_pids+=("$pid")
-    for _ in $(seq 300); do
-        number=$(head -n 1 "$display_file" 2>/dev/null || true)
-        [ -n "$number" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -n "$number" ] && kill -0 "$pid" 2>/dev/null && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        return 0
-    fi
-    echo "e2e: Xvfb (display '${number:-none}') did not come up: $(cat "$logdir/xvfb.log")" >&2
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    unset 'started_pids[-1]'
-    return 1
-}
-for attempt in 1 2 3; do
-    start_x_server "$attempt" && break
-    [ "$attempt" -lt 3 ] || fail "no X server after 3 attempts"
-done
-
-# The at-spi-bus-launcher starts the accessibility bus and makes it known on the session bus.
-/usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null >"$logdir/at-spi.log" 2>&1 &
-started_pids+=($!)
-accessibility_bus=
-for _ in $(seq 300); do
-    # Asks whether the name is taken; asking the bus itself would start a second launcher.
-    accessibility_bus=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
-        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
-    [[ $accessibility_bus == *true* ]] && break
-    kill -0 "${started_pids[-1]}" 2>/dev/null || fail "at-spi-bus-launcher ended at start: $(cat "$logdir/at-spi.log")"
-    sleep 0.1
-done
-[[ $accessibility_bus == *true* ]] || fail "the accessibility bus did not come up within 30 s"
-
-# The window manager, with a configuration folder of its own so that no user's settings apply.
-# It has taken the display once it has announced itself on the root window; a window mapped
-# before that would be neither framed nor maximised.
-window_manager_ready() {
-    [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]
-}
-mkdir -p "$workdir/config" "$workdir/cache"
-XDG_CONFIG_HOME=$workdir/config XDG_CACHE_HOME=$workdir/cache openbox --sm-disable </dev/null \
-    >"$logdir/openbox.log" 2>&1 &
-started_pids+=($!)
-for _ in $(seq 300); do
-    window_manager_ready && break
-    kill -0 "${started_pids[-1]}" 2>/dev/null || fail "openbox ended at start: $(cat "$logdir/openbox.log")"
-    sleep 0.1
-done
-window_manager_ready || fail "openbox did not take the display within 30 s"
+start_xvfb "$logdir/xvfb.log" "$screen_size" || fail "no X server after 3 attempts"
+start_accessibility_bus "$logdir/at-spi.log" || fail "no accessibility bus"
+# As on a desktop: a window mapped before the window manager is up would be neither framed nor
+# maximised.
+start_openbox "$logdir/openbox.log" || fail "no window manager"
 
 # In the background, so that a TERM to this script ends the driver (and the program) at once.
 /usr/bin/python3 "$here/$driver" "$binary" &

@@ -35,27 +35,9 @@ fi
 
 session=$LISTENING_IN_PRIVATE_SESSION
 logdir=$LISTENING_ARTIFACTS
-started_pids=()
-
-stop_started_processes() {
-    local status=$?
-    local index pid
-    for ((index = ${#started_pids[@]} - 1; index >= 0; index--)); do
-        pid=${started_pids[index]}
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${started_pids[@]}"; do
-        # A bounded wait: a process that ignores TERM gets KILL after 5 s.
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$session"
-    exit "$status"
-}
+# shellcheck source=../lib/display_servers.sh
+source "$here/../lib/display_servers.sh"
+created_folders+=("$session")
 trap stop_started_processes EXIT
 trap 'exit 143' TERM INT HUP
 
@@ -72,45 +54,8 @@ mkdir -p "$LOCPATH"
 localedef -i de_DE -f UTF-8 "$LOCPATH/de_DE.UTF-8" >"$logdir/localedef.log" 2>&1 ||
     [ -e "$LOCPATH/de_DE.UTF-8/LC_CTYPE" ] || fail "localedef failed: $(cat "$logdir/localedef.log")"
 
-# Xvfb picks a free display itself and writes its number to fd 3 once it accepts clients.
-# Another X server starting at the same moment can win the display it picked: then try again.
-start_x_server() {
-    local display_file=$session/display.$1 number='' pid
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >"$logdir/xvfb.log" 2>&1 &
-    pid=$!
-    started_pids+=("$pid")
-    for _ in $(seq 300); do
-        number=$(head -n 1 "$display_file" 2>/dev/null || true)
-        [ -n "$number" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -n "$number" ] && kill -0 "$pid" 2>/dev/null && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$number"
-        return 0
-    fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    unset 'started_pids[-1]'
-    return 1
-}
-for attempt in 1 2 3; do
-    start_x_server "$attempt" && break
-    [ "$attempt" -lt 3 ] || fail "no X server after 3 attempts: $(cat "$logdir/xvfb.log")"
-done
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately </dev/null >"$logdir/at-spi.log" 2>&1 &
-started_pids+=($!)
-accessibility_bus=
-for _ in $(seq 300); do
-    # Asks whether the name is taken; asking the bus itself would start a second launcher.
-    accessibility_bus=$(dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus \
-        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null || true)
-    [[ $accessibility_bus == *true* ]] && break
-    kill -0 "${started_pids[-1]}" 2>/dev/null || fail "at-spi-bus-launcher ended at start: $(cat "$logdir/at-spi.log")"
-    sleep 0.1
-done
-[[ $accessibility_bus == *true* ]] || fail "the accessibility bus did not come up within 30 s"
+start_xvfb "$logdir/xvfb.log" 1280x1024 || fail "no X server after 3 attempts"
+start_accessibility_bus "$logdir/at-spi.log" || fail "no accessibility bus"
 
 # No sound card and no sound server: speech-dispatcher's default (pulse) output would stall it, and
 # Orca with it. ALSA into a null device needs neither and no real-time pacing.

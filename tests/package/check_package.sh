@@ -50,14 +50,11 @@ work=$(mktemp -d)
 # apt reads the .deb as its own unprivileged user.
 chmod 755 "$work"
 purge_on_exit=()
-started_pids=()
+# shellcheck source=../lib/display_servers.sh
+source tests/lib/display_servers.sh
 cleanup() {
     local exit_status=$?
-    local pid
-    for pid in "${started_pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    end_started_processes
     if [ ${#purge_on_exit[@]} -gt 0 ]; then
         say "purging ${purge_on_exit[*]}"
         apt_get purge -y -qq "${purge_on_exit[@]}" >/dev/null || say "could not purge ${purge_on_exit[*]}" >&2
@@ -100,19 +97,8 @@ appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >"$work/ap
     fail "appstreamcli validate: $(cat "$work/appstream.log")"
 say "desktop entry and app-store data valid ($(grep -o 'Validation was successful.*' "$work/appstream.log"))"
 
-# The installed program in a private X server. Xvfb picks a free display and writes its number
-# to fd 3 once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-started_pids+=($!)
-display=
-for _ in $(seq 300); do
-    display=$(head -n 1 "$work/display" 2>/dev/null || true)
-    [ -n "$display" ] && break
-    kill -0 "${started_pids[-1]}" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$display" ] || fail "Xvfb did not come up: $(cat "$work/xvfb.log")"
-export DISPLAY=:$display
+# The installed program in a private X server.
+start_xvfb "$work/xvfb.log" 1280x1024 || fail "no X server after 3 attempts"
 mkdir -m 700 "$work/home" "$work/runtime"
 env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
     /usr/bin/kreisbahnen </dev/null >"$work/program.log" 2>&1 &

@@ -554,21 +554,69 @@ class Driver:
 
     def end_program(self):
         click(self.end)
+        return wait_for_exit(self.program)
+
+
+def wait_for_exit(process, timeout_s=EXIT_TIMEOUT_S):
+    """Waits for the program to end after 'Ende' was pressed; it must end cleanly."""
+    try:
+        code = process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        raise StepFailed(f"the program still runs {timeout_s} s after 'Ende'") from None
+    check(code == 0, f"the program ended with exit code {code}, expected 0")
+    return "exit code 0"
+
+
+def failure_reason(error):
+    """A failed check says what it expected; anything else (a tool, an accessibility call) names its type."""
+    return str(error) if isinstance(error, StepFailed) else f"{type(error).__name__}: {error}"
+
+
+def driver_from_command_line(driver_class, usage, artifacts=ARTIFACTS):
+    """The driver for the program named on the command line; without exactly one, exits with the usage."""
+    if len(sys.argv) != 2:
+        sys.exit(usage)
+    # A TERM from the runner script still ends the program through the caller's finally.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    os.makedirs(artifacts, exist_ok=True)
+    return driver_class(os.path.abspath(sys.argv[1]))
+
+
+def run_steps(prefix, steps, standalone_steps=0):
+    """Runs (title, step) pairs in order, one line each; returns (passed, failed). A failed step
+    ends the run, as the later ones build on it, unless it is among the first standalone_steps."""
+    passed = failed = 0
+    for number, (title, step) in enumerate(steps, 1):
+        started = time.monotonic()
         try:
-            code = self.program.wait(timeout=EXIT_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"the program still runs {EXIT_TIMEOUT_S} s after 'Ende'") from None
-        check(code == 0, f"the program ended with exit code {code}, expected 0")
-        return "exit code 0"
+            detail = step()
+        except Exception as error:  # a failed check, or a tool or an accessibility call that failed
+            print(f"{prefix}: step {number} FAILED: {title}: {failure_reason(error)}", flush=True)
+            failed += 1
+            if number > standalone_steps:
+                break
+            continue
+        print(f"{prefix}: step {number} ok: {title} ({detail}; {time.monotonic() - started:.1f} s)", flush=True)
+        passed += 1
+    return passed, failed
+
+
+def run_e2e_steps(driver, steps):
+    """Runs the steps, stops the driver's processes, prints the closing count and exits with the outcome."""
+    try:
+        passed, failed = run_steps("e2e", steps)
+    finally:
+        driver.stop_everything()
+    if failed:
+        print(f"e2e: artifacts in {ARTIFACTS}; the program's output:", flush=True)
+        with open(os.path.join(ARTIFACTS, "kreisbahnen.log"), errors="replace") as log:
+            print(log.read()[-4000:], flush=True)
+    print(f"e2e: {passed} passed, {failed} failed", flush=True)
+    sys.exit(1 if failed else 0)
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    # A TERM from run_e2e.sh still ends the program through the finally below.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    driver = Driver(os.path.abspath(sys.argv[1]))
+    driver = driver_from_command_line(Driver, __doc__)
     steps = [
         ("finds the window and its controls through the accessibility tree", driver.find_controls),
         ("speed readout at start, period readout empty", driver.readouts_at_start),
@@ -585,27 +633,7 @@ def main():
          driver.restored_to_designed_bounds),
         ("Ende ends the program", driver.end_program),
     ]
-    passed = failed = 0
-    try:
-        for number, (title, step) in enumerate(steps, 1):
-            started = time.monotonic()
-            try:
-                detail = step()
-            except Exception as error:  # a failed check, or a tool or an accessibility call that failed
-                reason = str(error) if isinstance(error, StepFailed) else f"{type(error).__name__}: {error}"
-                print(f"e2e: step {number} FAILED: {title}: {reason}", flush=True)
-                failed += 1
-                break
-            print(f"e2e: step {number} ok: {title} ({detail}; {time.monotonic() - started:.1f} s)", flush=True)
-            passed += 1
-    finally:
-        driver.stop_everything()
-    if failed:
-        print(f"e2e: artifacts in {ARTIFACTS}; the program's output:", flush=True)
-        with open(os.path.join(ARTIFACTS, "kreisbahnen.log"), errors="replace") as log:
-            print(log.read()[-4000:], flush=True)
-    print(f"e2e: {passed} passed, {failed} failed", flush=True)
-    sys.exit(1 if failed else 0)
+    run_e2e_steps(driver, steps)
 
 
 if __name__ == "__main__":

@@ -11,17 +11,14 @@ the drawing area's corners are also checked on screenshots.
 """
 
 import os
-import signal
-import subprocess
-import sys
-import time
 
 import pyatspi
 
 import x11_window
-from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, EXIT_TIMEOUT_S, READOUT_TIMEOUT_S, RUN_TIMEOUT_S,
-                               START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, find, find_application,
-                               run, screenshot, speed_text, wait_for_text, wait_until)
+from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
+                               WINDOW_TITLE, Driver, check, driver_from_command_line, find,
+                               find_application, run, run_e2e_steps, screenshot, speed_text, wait_for_exit,
+                               wait_for_text, wait_until)
 from x11_window import Rectangle
 
 # The extent of the controls in the client area: the panels' right edge, the drawing area's bottom.
@@ -239,20 +236,11 @@ class ProjectorDriver(Driver):
         end = self.controls[("push button", "Ende")]
         self.check_in_view(end)
         press_at(*centre(extents(end)))
-        try:
-            code = self.program.wait(timeout=EXIT_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"the program still runs {EXIT_TIMEOUT_S} s after 'Ende'") from None
-        check(code == 0, f"the program ended with exit code {code}, expected 0")
-        return "exit code 0"
+        return wait_for_exit(self.program)
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    driver = ProjectorDriver(os.path.abspath(sys.argv[1]))
+    driver = driver_from_command_line(ProjectorDriver, __doc__)
     steps = [
         ("the window is maximised to the projector's work area", driver.find_window),
         ("both scroll bars appear, the view starts at the top left", driver.scroll_bars_appear),
@@ -264,27 +252,7 @@ def main():
         ("dragging the vertical scroll bar's handle scrolls back to the top", driver.drag_back_to_top),
         ("Ende, in view, ends the program", driver.end_in_view),
     ]
-    passed = failed = 0
-    try:
-        for number, (title, step) in enumerate(steps, 1):
-            started = time.monotonic()
-            try:
-                detail = step()
-            except Exception as error:  # a failed check, or a tool or an accessibility call that failed
-                reason = str(error) if isinstance(error, StepFailed) else f"{type(error).__name__}: {error}"
-                print(f"e2e: step {number} FAILED: {title}: {reason}", flush=True)
-                failed += 1
-                break
-            print(f"e2e: step {number} ok: {title} ({detail}; {time.monotonic() - started:.1f} s)", flush=True)
-            passed += 1
-    finally:
-        driver.stop_everything()
-    if failed:
-        print(f"e2e: artifacts in {ARTIFACTS}; the program's output:", flush=True)
-        with open(os.path.join(ARTIFACTS, "kreisbahnen.log"), errors="replace") as log:
-            print(log.read()[-4000:], flush=True)
-    print(f"e2e: {passed} passed, {failed} failed", flush=True)
-    sys.exit(1 if failed else 0)
+    run_e2e_steps(driver, steps)
 
 
 if __name__ == "__main__":

@@ -8,14 +8,13 @@ docs/window-after-run.png is a copy of it. On the way it checks the German reado
 """
 
 import os
-import signal
 import subprocess
 import sys
 
 import x11_window
-from drive_kreisbahnen import (ARTIFACTS, EXIT_TIMEOUT_S, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
-                               WINDOW_TITLE, DrawingArea, Driver, Picture, StepFailed, check, click, find,
-                               find_application, run, trace_problems, wait_for_drawing,
+from drive_kreisbahnen import (ARTIFACTS, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE,
+                               DrawingArea, Driver, Picture, check, click, driver_from_command_line, failure_reason,
+                               find, find_application, run, trace_problems, wait_for_drawing, wait_for_exit,
                                wait_for_text, wait_until)
 
 # The controls' extent in the client area: the panels' right edge and the drawing area's bottom,
@@ -63,25 +62,17 @@ class GermanDriver(Driver):
         problems = trace_problems(DrawingArea(picture, DRAWING_AREA_PLACE, self.background), 800)
         check(not problems, f"the drawing area in {PICTURE}: {'; '.join(problems[:8])}")
         click(find(window, "push button", "Ende"))
-        try:
-            code = self.program.wait(timeout=EXIT_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"the program still runs {EXIT_TIMEOUT_S} s after 'Ende'") from None
-        check(code == 0, f"the program ended with exit code {code}, expected 0")
+        wait_for_exit(self.program)
         return f"{PICTURE}, {os.path.getsize(PICTURE) // 1000} kB"
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    driver = GermanDriver(os.path.abspath(sys.argv[1]))
+    driver = driver_from_command_line(GermanDriver, __doc__)
     try:
         detail = driver.take_picture()
     except Exception as error:  # a failed check, or a tool or an accessibility call that failed
-        reason = str(error) if isinstance(error, StepFailed) else f"{type(error).__name__}: {error}"
-        print(f"e2e: FAILED: the picture after a run under German settings: {reason}", flush=True)
+        print(f"e2e: FAILED: the picture after a run under German settings: {failure_reason(error)}",
+              flush=True)
         sys.exit(1)
     finally:
         driver.stop_everything()

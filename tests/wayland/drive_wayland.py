@@ -12,11 +12,9 @@ accessibility tree alone. Screenshots and the program's output are kept in $WAYL
 import glob
 import math
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import gi
 
@@ -26,8 +24,8 @@ from gi.repository import Atspi  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from drive_kreisbahnen import (  # noqa: E402
-    WINDOW_TITLE, APPLICATION_TITLE, YELLOW, StepFailed, Picture, check, find, find_application, text_of,
-    wait_for_text, wait_until)
+    WINDOW_TITLE, APPLICATION_TITLE, YELLOW, Picture, check, driver_from_command_line, find,
+    find_application, run_steps, text_of, wait_for_exit, wait_for_text, wait_until)
 
 ARTIFACTS = os.environ.get("WAYLAND_ARTIFACTS") or tempfile.mkdtemp(prefix="kreisbahnen-wayland-")
 X_DISPLAY = os.environ["KREISBAHNEN_X_DISPLAY"]
@@ -230,20 +228,11 @@ class Driver:
 
     def wayland_alone_ends(self):
         press(find(self.window, "push button", "Ende"))
-        try:
-            code = self.native.process.wait(timeout=EXIT_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"the program still runs {EXIT_TIMEOUT_S} s after 'Ende'") from None
-        check(code == 0, f"the program ended with exit code {code}, expected 0")
-        return "exit code 0"
+        return wait_for_exit(self.native.process, EXIT_TIMEOUT_S)
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit(__doc__)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    os.makedirs(ARTIFACTS, exist_ok=True)
-    driver = Driver(os.path.abspath(sys.argv[1]))
+    driver = driver_from_command_line(Driver, __doc__, ARTIFACTS)
     steps = [
         ("both displays, no platform chosen: the window is an X11 client", driver.x11_when_both_displays),
         ("both displays, QT_QPA_PLATFORM=wayland: the window is a Wayland client", driver.wayland_when_chosen),
@@ -253,22 +242,9 @@ def main():
          driver.wayland_alone_pasted_text),
         ("Wayland alone: Ende ends the program", driver.wayland_alone_ends),
     ]
-    passed = failed = 0
     try:
-        for number, (title, step) in enumerate(steps, 1):
-            started = time.monotonic()
-            try:
-                detail = step()
-            except Exception as error:  # a failed check, or a tool or an accessibility call that failed
-                reason = str(error) if isinstance(error, StepFailed) else f"{type(error).__name__}: {error}"
-                print(f"wayland: step {number} FAILED: {title}: {reason}", flush=True)
-                failed += 1
-                # The window-system cases stand alone; the native steps build on each other.
-                if number >= 3:
-                    break
-                continue
-            print(f"wayland: step {number} ok: {title} ({detail}; {time.monotonic() - started:.1f} s)", flush=True)
-            passed += 1
+        # The window-system cases stand alone; the native steps build on each other.
+        passed, failed = run_steps("wayland", steps, standalone_steps=2)
     finally:
         driver.stop_everything()
     if failed:

@@ -313,6 +313,9 @@ def wait_for_text(accessible, expected, timeout_s, what):
 
 
 class Driver:
+    # The locale the program starts under; the checked texts are written for it.
+    LANG = "en_US.UTF-8"
+
     def __init__(self, binary):
         self.binary = binary
         self.program = None
@@ -324,10 +327,18 @@ class Driver:
         # Nothing inherited may change the locale, the platform or the scale the checks assume.
         env = {k: v for k, v in os.environ.items()
                if not (k.startswith(("LC_", "QT_")) or k == "LANGUAGE")}
-        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG="en_US.UTF-8", QT_QPA_PLATFORM="xcb")
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=self.LANG, QT_QPA_PLATFORM="xcb")
         self.log = open(os.path.join(ARTIFACTS, "kreisbahnen.log"), "wb")
         self.program = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
+
+    def start_and_find_window(self):
+        """Starts the program; returns its main window once the accessibility tree shows it."""
+        self.start_program()
+        application = find_application(self.program)
+        return wait_until(
+            lambda: next((w for w in application if w.name == WINDOW_TITLE), None),
+            lambda window: window is not None, START_TIMEOUT_S, f"a window titled {WINDOW_TITLE!r}")
 
     def stop_everything(self):
         for process in (self.clipboard_owner, self.program):
@@ -344,11 +355,7 @@ class Driver:
     # The steps, in the order a user takes them.
 
     def find_controls(self):
-        self.start_program()
-        application = find_application(self.program)
-        self.window = wait_until(
-            lambda: next((w for w in application if w.name == WINDOW_TITLE), None),
-            lambda window: window is not None, START_TIMEOUT_S, f"a window titled {WINDOW_TITLE!r}")
+        self.window = self.start_and_find_window()
         self.altitude = find(self.window, "text", "Höhe in km")
         self.speed = find(self.window, "text", "Geschwindigkeit")
         self.period = find(self.window, "text", "Umlaufdauer")

@@ -17,7 +17,7 @@ import pyatspi
 import x11_window
 from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
                                WINDOW_TITLE, Driver, check, driver_from_command_line, find,
-                               find_application, run, run_e2e_steps, screenshot, speed_text, wait_for_exit,
+                               run, run_e2e_steps, screenshot, speed_text, wait_for_exit,
                                wait_for_text, wait_until)
 from x11_window import Rectangle
 
@@ -128,11 +128,7 @@ class ProjectorDriver(Driver):
     # The steps.
 
     def find_window(self):
-        self.start_program()
-        application = find_application(self.program)
-        self.window = wait_until(
-            lambda: next((w for w in application if w.name == WINDOW_TITLE), None),
-            lambda window: window is not None, START_TIMEOUT_S, f"a window titled {WINDOW_TITLE!r}")
+        self.window = self.start_and_find_window()
         state = wait_until(lambda: x11_window.state_of(self.program.pid, WINDOW_TITLE),
                            lambda state: state is not None and state.fills_work_area, START_TIMEOUT_S,
                            "the window maximised to the screen's work area")

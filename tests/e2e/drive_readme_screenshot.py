@@ -8,13 +8,12 @@ docs/window-after-run.png is a copy of it. On the way it checks the German reado
 """
 
 import os
-import subprocess
 import sys
 
 import x11_window
 from drive_kreisbahnen import (ARTIFACTS, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE,
                                DrawingArea, Driver, Picture, check, click, driver_from_command_line, failure_reason,
-                               find, find_application, run, trace_problems, wait_for_drawing, wait_for_exit,
+                               find, run, trace_problems, wait_for_drawing, wait_for_exit,
                                wait_for_text, wait_until)
 
 # The controls' extent in the client area: the panels' right edge and the drawing area's bottom,
@@ -25,20 +24,10 @@ PICTURE = os.path.join(ARTIFACTS, "window-after-run.png")
 
 
 class GermanDriver(Driver):
-    def start_program(self):
-        env = {k: v for k, v in os.environ.items()
-               if not (k.startswith(("LC_", "QT_")) or k == "LANGUAGE")}
-        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG="de_DE.UTF-8", QT_QPA_PLATFORM="xcb")
-        self.log = open(os.path.join(ARTIFACTS, "kreisbahnen.log"), "wb")
-        self.program = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+    LANG = "de_DE.UTF-8"
 
     def take_picture(self):
-        self.start_program()
-        application = find_application(self.program)
-        window = wait_until(
-            lambda: next((w for w in application if w.name == WINDOW_TITLE), None),
-            lambda found: found is not None, START_TIMEOUT_S, f"a window titled {WINDOW_TITLE!r}")
+        window = self.start_and_find_window()
         client = wait_until(lambda: x11_window.state_of(self.program.pid, WINDOW_TITLE),
                             lambda state: state is not None and state.fills_work_area, START_TIMEOUT_S,
                             "the window maximised to the screen's work area").client

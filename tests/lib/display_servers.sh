@@ -7,6 +7,16 @@
 started_pids=()
 created_folders=()
 
+# program_argument "$@": the script's one argument, the program to run, as an absolute path;
+# anything else ends the script with its usage and status 2.
+program_argument() {
+    if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+        echo "usage: $0 PATH_TO_KREISBAHNEN (an executable)" >&2
+        exit 2
+    fi
+    realpath "$1"
+}
+
 # stop_started_processes: the EXIT trap; ends what was started, removes the folders, keeps the status.
 stop_started_processes() {
     local status=$?

@@ -8,12 +8,10 @@
 # temporary folder, kept).
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-    echo "usage: $0 PATH_TO_KREISBAHNEN (an executable)" >&2
-    exit 2
-fi
-binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib/display_servers.sh
+source "$here/../lib/display_servers.sh"
+binary=$(program_argument "$@")
 
 if [ -z "${LISTENING_IN_PRIVATE_SESSION:-}" ]; then
     LISTENING_ARTIFACTS=${LISTENING_ARTIFACTS:-$(mktemp -d -t kreisbahnen-listening.XXXXXX)}
@@ -35,8 +33,6 @@ fi
 
 session=$LISTENING_IN_PRIVATE_SESSION
 logdir=$LISTENING_ARTIFACTS
-# shellcheck source=../lib/display_servers.sh
-source "$here/../lib/display_servers.sh"
 created_folders+=("$session")
 trap stop_started_processes EXIT
 trap 'exit 143' TERM INT HUP

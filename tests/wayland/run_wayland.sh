@@ -7,12 +7,10 @@
 # new temporary folder, kept).
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-    echo "usage: $0 PATH_TO_KREISBAHNEN (an executable)" >&2
-    exit 2
-fi
-binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../lib/display_servers.sh
+source "$here/../lib/display_servers.sh"
+binary=$(program_argument "$@")
 
 # Everything below needs its own session bus: start it once and come back in here.
 if [ -z "${WAYLAND_TEST_IN_PRIVATE_SESSION:-}" ]; then
@@ -22,8 +20,6 @@ if [ -z "${WAYLAND_TEST_IN_PRIVATE_SESSION:-}" ]; then
     exec env WAYLAND_TEST_IN_PRIVATE_SESSION=1 dbus-run-session -- "$0" "$binary" </dev/null
 fi
 
-# shellcheck source=../lib/display_servers.sh
-source "$here/../lib/display_servers.sh"
 trap stop_started_processes EXIT
 trap 'exit 143' TERM INT HUP
 

@@ -42,6 +42,7 @@ void TestTextConversion::realAccepted_data()
         row("negative exponent", "25e-1", 2.5);
         row("decimal with exponent", "-1#5e2", -150);
         row("tiny underflows to zero", "1e-5000", 0);
+        row("tiny, exponent at the edge of 64 bits", "0#01e-9223372036854775807", 0);
     }
 }
 
@@ -82,6 +83,7 @@ void TestTextConversion::realRejected_data()
         row("trailing letter", "800a");
         row("tab before", "\t800");
         row("beyond extended range", "1e5000");
+        row("huge, exponent at the edge of 64 bits", "100e9223372036854775806");
         row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"));
         row("NUL inside", QString("8") + QChar(0) + "00");
     }

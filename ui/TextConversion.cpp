@@ -1,5 +1,6 @@
 #include "TextConversion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -84,7 +85,10 @@ long double TextToReal(const QString &text, const QString &decimalSeparator)
         number += 'e' + exponentText;
         const auto [end, error] = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
         if (error == std::errc::result_out_of_range)
-            exponent = exponentText.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+            exponent = exponentText.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        // Beyond an int's range every exponent decides alike, and clamped there the digit
+        // position added to it cannot overflow.
+        exponent = std::clamp<long long>(exponent, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     }
     SkipBlanks(text, i);
     if (i != text.size())

@@ -2,7 +2,7 @@
 
 #include "Kepler.h"
 #include "OrbitRun.h"
-#include "StandardTexts.h"
+#include "QtTranslations.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -95,7 +95,7 @@ private slots:
 void TestCommands::initTestCase()
 {
     // As the program does right after it creates the application.
-    LoadStandardTexts(*QCoreApplication::instance());
+    LoadQtTranslations(*QCoreApplication::instance());
 }
 
 void TestCommands::startUp()

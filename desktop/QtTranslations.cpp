@@ -1,11 +1,11 @@
-#include "StandardTexts.h"
+#include "QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-void LoadStandardTexts(QCoreApplication &application)
+void LoadQtTranslations(QCoreApplication &application)
 {
     auto *translator = new QTranslator(&application);
     if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),

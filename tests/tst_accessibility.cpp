@@ -135,6 +135,7 @@ void TestAccessibility::periodLabels()
 void TestAccessibility::infoTextReadable()
 {
     const auto form = OpenWindow();
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
     // Whitespace as the rendered text has it; a screen reader folds it.
     const QString name = AccessibleOf(form->Image2)->text(QAccessible::Name).simplified();
     QVERIFY2(name.startsWith("Kreisförmige Umlaufbahnen um die Erde"), qPrintable(name));

@@ -1,30 +1,258 @@
 #include "WindowFixture.h"
 
-// Runs with the window scaled to 200 %: the Earth comes from the sharp picture, the marks
-// keep their logical places, two device pixels each way.
+#include "DrawingArea.h"
+
+#include <QBackingStore>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdlib>
+
+// The window on screens scaled to 100, 125, 150, 175 and 200 %, as a desktop's scaling sets
+// them: the offscreen platform gets five screens (tests/highdpi_screens.json), and Qt scales each
+// by its own factor. The Earth comes from the sharp picture wherever the screen has more pixels;
+// marks keep their logical places and cover whole device pixels.
+namespace {
+
+constexpr QRgb Yellow = qRgb(255, 255, 0);
+
+QImage SourcePicture(const char *fileName)
+{
+    QImage picture(QStringLiteral(KREISBAHNEN_RESOURCES_DIR "/") + QString::fromLatin1(fileName));
+    // Compared pixel for pixel: the ratio Qt reads from an "@2x" name does not matter here.
+    picture.setDevicePixelRatio(1);
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+std::unique_ptr<TForm1> OpenWindowAt(qreal ratio)
+{
+    QScreen *screen = nullptr;
+    for (QScreen *candidate : QGuiApplication::screens()) {
+        if (candidate->devicePixelRatio() == ratio)
+            screen = candidate;
+    }
+    if (!screen)
+        qFatal("no screen with the device pixel ratio %g", ratio);
+    UnexpectedBoxGuard::Install();
+    Orbit = OrbitState{};
+    auto window = std::make_unique<TForm1>();
+    window->setScreen(screen);
+    window->move(screen->geometry().topLeft() + QPoint(20, 20));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the main window was never exposed");
+    return window;
+}
+
+// The drawing area as the window last handed it to the window system, in device pixels: what
+// the screen shows, partial repaints included.
+QImage AreaOnScreen(TForm1 &window)
+{
+    QPaintDevice *device = window.backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        qFatal("the offscreen platform's backing store is no longer an image");
+    const qreal ratio = window.devicePixelRatioF();
+    const QPoint origin = window.PaintBox1->mapTo(&window, QPoint(0, 0)) * ratio;
+    const int side = qRound(DrawingArea::Side * ratio);
+    QImage area = static_cast<QImage *>(device)->copy(QRect(origin, QSize(side, side)));
+    area.setDevicePixelRatio(1);
+    return area.convertToFormat(QImage::Format_RGB32);
+}
+
+// How much the picture changes from pixel to pixel inside a rectangle: what blurring lowers.
+qint64 Detail(const QImage &image, const QRect &inside)
+{
+    qint64 sum = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x < inside.right(); ++x) {
+            const QRgb a = image.pixel(x, y), b = image.pixel(x + 1, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    return sum;
+}
+
+// Counts the area's paints and ends the run in progress after the given number of them.
+class RunStopper : public QObject {
+public:
+    RunStopper(QWidget *area, int paints)
+        : Limit(paints)
+    {
+        area->installEventFilter(this);
+    }
+
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && ++Paints == Limit)
+            Orbit.StopRequested = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int Limit;
+};
+
+} // namespace
+
 class TestHighDpi : public QObject {
     Q_OBJECT
 
 private slots:
-    void sharpPictureAndLogicalMarks();
+    void pictureAtWholeRatios_data();
+    void pictureAtWholeRatios();
+    void pictureAtFractionalRatios_data();
+    void pictureAtFractionalRatios();
+    void markOnWholeDevicePixels_data();
+    void markOnWholeDevicePixels();
+    void canvasBuiltOnceForARun_data();
+    void canvasBuiltOnceForARun();
 };
 
-void TestHighDpi::sharpPictureAndLogicalMarks()
+void TestHighDpi::pictureAtWholeRatios_data()
 {
-    const auto window = OpenWindow();
-    QCOMPARE(window->devicePixelRatio(), 2.0);
-    window->PaintBox1->PlotTracePoint(-7178000.0, 0.0);
-    QCoreApplication::processEvents();
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("picture");
 
-    const QImage shown = window->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.size(), QSize(1600, 1600));
-    const QImage sharp = QImage(":/earth@2x.png").convertToFormat(QImage::Format_RGB32);
-    for (const QPoint inDisc : {QPoint(800, 800), QPoint(720, 760), QPoint(880, 850), QPoint(699, 800)})
-        QCOMPARE(shown.pixel(inDisc), sharp.pixel(inDisc));
-    for (const QPoint devicePixel : {QPoint(686, 798), QPoint(687, 798), QPoint(686, 799), QPoint(687, 799)})
-        QCOMPARE(QColor(shown.pixel(devicePixel)), QColor(255, 255, 0));
-    QCOMPARE(shown.pixel(688, 798), sharp.pixel(688, 798));
+    QTest::addRow("100 percent") << 1.0 << "earth.png";
+    QTest::addRow("200 percent") << 2.0 << "earth@2x.png";
 }
 
-QTEST_MAIN(TestHighDpi)
+void TestHighDpi::pictureAtWholeRatios()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QString, picture);
+
+    const auto window = OpenWindowAt(ratio);
+    QCOMPARE(window->devicePixelRatioF(), ratio);
+    QCOMPARE(AreaOnScreen(*window), SourcePicture(qPrintable(picture)));
+}
+
+void TestHighDpi::pictureAtFractionalRatios_data()
+{
+    QTest::addColumn<qreal>("ratio");
+
+    QTest::addRow("125 percent") << 1.25;
+    QTest::addRow("150 percent") << 1.5;
+    QTest::addRow("175 percent") << 1.75;
+}
+
+void TestHighDpi::pictureAtFractionalRatios()
+{
+    QFETCH(qreal, ratio);
+
+    const auto window = OpenWindowAt(ratio);
+    QCOMPARE(window->devicePixelRatioF(), ratio);
+    const QImage shown = AreaOnScreen(*window);
+    const int side = shown.width();
+    constexpr QRgb frame = qRgb(254, 254, 254);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
+        QCOMPARE(QColor(shown.pixel(corner)), QColor(frame));
+
+    // The disc fills columns and rows 349 to 450 of the area: as many device pixels, within one.
+    QRect disc;
+    const int margin = qRound(3 * ratio);
+    for (int y = margin; y < side - margin; ++y)
+        for (int x = margin; x < side - margin; ++x)
+            if (shown.pixel(x, y) != qRgb(0, 0, 0))
+                disc |= QRect(x, y, 1, 1);
+    const QRect expected(QPoint(qRound(349 * ratio), qRound(349 * ratio)),
+                         QPoint(qRound(451 * ratio) - 1, qRound(451 * ratio) - 1));
+    for (const auto &[edge, want] : {std::pair{disc.left(), expected.left()}, {disc.top(), expected.top()},
+                                     {disc.right(), expected.right()}, {disc.bottom(), expected.bottom()}})
+        QVERIFY2(std::abs(edge - want) <= 1, qPrintable(QStringLiteral("disc at %1, %2 to %3, %4 device pixels")
+                                                            .arg(disc.left()).arg(disc.top()).arg(disc.right())
+                                                            .arg(disc.bottom())));
+
+    // Sharp: more detail than the small picture enlarged to the same size (about 20 to 30 % more).
+    const QImage enlarged =
+        SourcePicture("earth.png").scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qint64 sharp = Detail(shown, expected), blurred = Detail(enlarged, expected);
+    QVERIFY2(sharp * 10 > blurred * 11, qPrintable(QStringLiteral("detail %1 against %2").arg(sharp).arg(blurred)));
+}
+
+void TestHighDpi::markOnWholeDevicePixels_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPointF>("metres");
+    QTest::addColumn<QRect>("devicePixels");
+
+    // Logical pixel (343, 399), and (458, 341); from 125 % on, one logical pixel covers one
+    // device pixel in some columns and rows and two in others.
+    const QPointF left(-7178000.0, 0.0), upperRight(7250000.0, 7250000.0);
+    QTest::addRow("100 percent, pixel (343, 399)") << 1.0 << left << QRect(343, 399, 1, 1);
+    QTest::addRow("125 percent, pixel (343, 399)") << 1.25 << left << QRect(429, 499, 1, 1);
+    QTest::addRow("150 percent, pixel (343, 399)") << 1.5 << left << QRect(515, 599, 1, 1);
+    QTest::addRow("175 percent, pixel (343, 399)") << 1.75 << left << QRect(600, 698, 2, 2);
+    QTest::addRow("200 percent, pixel (343, 399)") << 2.0 << left << QRect(686, 798, 2, 2);
+    QTest::addRow("100 percent, pixel (458, 341)") << 1.0 << upperRight << QRect(458, 341, 1, 1);
+    QTest::addRow("125 percent, pixel (458, 341)") << 1.25 << upperRight << QRect(573, 426, 1, 2);
+    QTest::addRow("150 percent, pixel (458, 341)") << 1.5 << upperRight << QRect(687, 512, 2, 1);
+    QTest::addRow("175 percent, pixel (458, 341)") << 1.75 << upperRight << QRect(802, 597, 1, 2);
+    QTest::addRow("200 percent, pixel (458, 341)") << 2.0 << upperRight << QRect(916, 682, 2, 2);
+}
+
+void TestHighDpi::markOnWholeDevicePixels()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QPointF, metres);
+    QFETCH(QRect, devicePixels);
+
+    const auto window = OpenWindowAt(ratio);
+    QCOMPARE(window->devicePixelRatioF(), ratio);
+    const QImage before = AreaOnScreen(*window);
+    window->PaintBox1->PlotTracePoint(metres.x(), metres.y());
+    QCoreApplication::processEvents();
+
+    // On the screen within the step: exactly these device pixels turned yellow, nothing else changed.
+    const QImage after = AreaOnScreen(*window);
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb want = devicePixels.contains(x, y) ? Yellow : before.pixel(x, y);
+            if (after.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
+                                     .arg(x).arg(y).arg(after.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+    }
+    // A repaint of the whole area shows it on the same pixels.
+    window->PaintBox1->repaint();
+    QCOMPARE(AreaOnScreen(*window), after);
+}
+
+void TestHighDpi::canvasBuiltOnceForARun_data()
+{
+    QTest::addColumn<qreal>("ratio");
+
+    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::addRow("%d percent", qRound(ratio * 100)) << ratio;
+}
+
+void TestHighDpi::canvasBuiltOnceForARun()
+{
+    QFETCH(qreal, ratio);
+
+    const auto window = OpenWindowAt(ratio);
+    QCOMPARE(window->devicePixelRatioF(), ratio);
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), 1);
+    // Start's set-up repaints the whole area, and each step that draws a new pixel repaints it.
+    constexpr int paints = 50;
+    RunStopper stopper(window->PaintBox1, paints);
+    window->ScrollBar2->setValue(100);
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(stopper.Paints, paints);
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" HIGHDPI_SCREENS);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "s100=1;s125=1.25;s150=1.5;s175=1.75;s200=2");
+    QApplication application(argc, argv);
+    TestHighDpi test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_highdpi.moc"

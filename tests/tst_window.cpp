@@ -19,7 +19,7 @@ QColor PixelOf(QWidget *widget, QPoint point)
 // The picture the area must show with no marks on it.
 QImage Background()
 {
-    return QImage(":/earth.png").convertToFormat(QImage::Format_RGB32);
+    return QImage(KREISBAHNEN_RESOURCES_DIR "/earth.png").convertToFormat(QImage::Format_RGB32);
 }
 
 QImage AreaOnScreen(DrawingArea *area)
@@ -403,6 +403,7 @@ void TestWindow::creationMarkerNeverShows()
 void TestWindow::infoContent()
 {
     const auto form = OpenWindow();
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
     const QString text = form->Image2->text();
     for (const char *part : {"Kreisförmige Umlaufbahnen um die Erde", "Hinweis:",
                              "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",

@@ -2,9 +2,9 @@
 
 #include "ReadoutTexts.h"
 
-#include <QIcon>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,48 @@ qint64 ScaledToPixels(double metres)
     if (std::abs(pixels) < farOutside)
         return RoundHalfEven(pixels);
     return qint64(pixels < 0 ? -farOutside : farOutside);
+}
+
+// The device pixel at which a logical edge of the area lies, as Qt places a widget's repaints:
+// logical pixel c covers the device columns from DeviceEdge(c) up to DeviceEdge(c + 1). At a
+// fractional ratio some pixels thus cover one device pixel and some two, each a whole one.
+int DeviceEdge(int logical, qreal ratio)
+{
+    return qRound(logical * ratio);
+}
+
+QRect DeviceRect(const QRect &logical, qreal ratio)
+{
+    return QRect(QPoint(DeviceEdge(logical.left(), ratio), DeviceEdge(logical.top(), ratio)),
+                 QPoint(DeviceEdge(logical.right() + 1, ratio) - 1, DeviceEdge(logical.bottom() + 1, ratio) - 1));
+}
+
+// A background picture as the build stored it: 32-bit RGB rows, uncompressed in the program
+// file, which the image reads in place. Decoding a PNG at start cost more than all the rest of
+// the area; these pages are read from the file on demand and shared.
+QImage StoredPicture(const QString &path, int side)
+{
+    const QResource resource(path);
+    Q_ASSERT(resource.compressionAlgorithm() == QResource::NoCompression && resource.size() == qint64(side) * side * 4);
+    QImage picture(resource.data(), side, side, side * 4, QImage::Format_RGB32);
+    // The image reads whole 32-bit pixels; should the data not lie on their boundary, a copy does.
+    if (quintptr(resource.data()) % alignof(QRgb) != 0)
+        return picture.copy();
+    return picture;
+}
+
+// The background at a device pixel ratio: the sharp picture wherever the screen has more pixels
+// than the area, scaled smoothly where the device size is not exactly its own.
+QImage PictureAt(qreal ratio)
+{
+    constexpr int side = DrawingArea::Side;
+    QImage picture = ratio > 1 ? StoredPicture(QStringLiteral(":/earth@2x.rgb32"), 2 * side)
+                               : StoredPicture(QStringLiteral(":/earth.rgb32"), side);
+    const int deviceSide = DeviceEdge(side, ratio);
+    if (picture.width() != deviceSide)
+        picture = picture.scaled(deviceSide, deviceSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    return picture;
 }
 
 } // namespace
@@ -91,40 +133,43 @@ void DrawingArea::UpdateCovered()
 void DrawingArea::PrepareCanvas()
 {
     const qreal ratio = devicePixelRatioF();
-    if (!Picture.isNull() && Picture.devicePixelRatio() == ratio)
+    if (ratio == CanvasRatio)
         return;
-    // The icon picks earth@2x.png by itself where the screen has twice the pixels.
-    Picture = QIcon(QStringLiteral(":/earth.png")).pixmap(QSize(Side, Side), ratio).toImage();
-    Picture = Picture.convertToFormat(QImage::Format_RGB32);
-    // A canvas of its own from the start, so that no run ever allocates one.
-    Canvas = Picture.copy();
-    for (int row = 0; row < Side; ++row)
-        for (int column = 0; column < Side; ++column)
-            if (const auto colour = MarkColour(MarkLayer.pixelIndex(column, row)); colour != NoMark)
+    CanvasRatio = ratio;
+    ++Builds;
+    Picture = PictureAt(ratio);
+    // The canvas takes pixels of its own with the first mark painted into it, and keeps them.
+    Canvas = Picture;
+    for (int row = Marked.top(); row <= Marked.bottom(); ++row) {
+        const uchar *marks = MarkLayer.constScanLine(row);
+        for (int column = Marked.left(); column <= Marked.right(); ++column)
+            if (const auto colour = MarkColour(marks[column]); colour != NoMark)
                 PaintMark(column, row, colour);
+    }
 }
 
 void DrawingArea::PaintMark(int column, int row, MarkColour colour)
 {
-    // One logical pixel covers ratio × ratio pixels of the canvas.
-    const qreal ratio = Canvas.devicePixelRatio();
-    const QRect covered = QRectF(column * ratio, row * ratio, ratio, ratio).toAlignedRect() & Canvas.rect();
+    const QRect covered = DeviceRect(QRect(column, row, 1, 1), CanvasRatio);
     const QRgb rgb = MarkLayer.color(colour);
-    for (int y = covered.top(); y <= covered.bottom(); ++y)
-        for (int x = covered.left(); x <= covered.right(); ++x)
-            Canvas.setPixel(x, y, rgb);
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(Canvas.scanLine(y));
+        std::fill(line + covered.left(), line + covered.right() + 1, rgb);
+    }
 }
 
 bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
 {
-    const bool drawn = column >= 0 && column < Side && row >= 0 && row < Side &&
-                       !Covered.contains(QPoint(int(column), int(row)));
-    if (drawn) {
-        MarkLayer.setPixel(int(column), int(row), colour);
-        if (!Canvas.isNull())
-            PaintMark(int(column), int(row), colour);
-    }
-    return drawn;
+    if (column < 0 || column >= Side || row < 0 || row >= Side || Covered.contains(QPoint(int(column), int(row))))
+        return false;
+    const QPoint pixel{int(column), int(row)};
+    if (MarkLayer.pixelIndex(pixel) == colour)
+        return false;
+    MarkLayer.setPixel(pixel, colour);
+    Marked |= QRect(pixel, QSize(1, 1));
+    if (CanvasRatio != 0)
+        PaintMark(pixel.x(), pixel.y(), colour);
+    return true;
 }
 
 void DrawingArea::DrawStartMarker(double x, double y)
@@ -153,6 +198,8 @@ void DrawingArea::PlotTracePoint(double x, double y)
         return;
     const qint64 column = MetresToPixelX(x);
     const qint64 row = MetresToPixelY(y);
+    // Most steps land on a pixel that is yellow already: those ask for no repaint, which would
+    // cost the window system a round trip for a picture that has not changed.
     if (SetMark(column, row, Yellow))
         update(int(column), int(row), 1, 1);
 }
@@ -160,8 +207,14 @@ void DrawingArea::PlotTracePoint(double x, double y)
 void DrawingArea::RefreshArea()
 {
     MarkLayer.fill(NoMark);
-    if (!Canvas.isNull())
-        std::copy_n(Picture.constBits(), Picture.sizeInBytes(), Canvas.bits());
+    // Only the rows that hold marks differ from the background, and only once the canvas has
+    // pixels of its own.
+    if (!Marked.isEmpty() && Canvas.constBits() != Picture.constBits()) {
+        const QRect rows = DeviceRect(Marked, CanvasRatio);
+        const qsizetype rowBytes = Canvas.bytesPerLine();
+        std::copy_n(Picture.constScanLine(rows.top()), rows.height() * rowBytes, Canvas.scanLine(rows.top()));
+    }
+    Marked = QRect();
     repaint();
 }
 
@@ -174,7 +227,8 @@ void DrawingArea::paintEvent(QPaintEvent *event)
 {
     PrepareCanvas();
     QPainter painter(this);
-    const QRect dirty = event->rect() & rect();
-    const qreal ratio = Canvas.devicePixelRatio();
-    painter.drawImage(dirty, Canvas, QRectF(dirty.topLeft() * ratio, dirty.size() * ratio));
+    // Whole pixels of the canvas onto the device pixels they were painted for: no resampling.
+    const QRect device = DeviceRect(event->rect() & rect(), CanvasRatio);
+    painter.drawImage(QRectF(QPointF(device.topLeft()) / CanvasRatio, QSizeF(device.size()) / CanvasRatio), Canvas,
+                      device);
 }

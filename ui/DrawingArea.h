@@ -26,6 +26,9 @@ public:
     // The marks alone, transparent where nothing is drawn.
     QImage Marks() const;
 
+    // How often the canvas was built: once for each pixel ratio the area is painted at.
+    int CanvasBuilds() const { return Builds; }
+
     static constexpr int Side = 800;
 
 protected:
@@ -41,12 +44,17 @@ private:
     void UpdateCovered();
 
     // Which mark each logical pixel carries: the record the canvas is rebuilt from when the
-    // screen's pixel ratio changes.
+    // screen's pixel ratio changes; and the rectangle that holds them all, so that a rebuild
+    // visits no empty rows.
     QImage MarkLayer;
+    QRect Marked;
     // The background at the screen's pixel ratio, and the same with the marks painted in:
-    // what a repaint shows.
+    // what a repaint shows. The canvas shares the background's pixels until a mark is painted.
     QImage Picture;
     QImage Canvas;
+    // The pixel ratio the canvas was built for; 0 before the first paint.
+    qreal CanvasRatio = 0;
+    int Builds = 0;
     // The part of the area under the controls shown above it, in the area's own pixels.
     QRegion Covered;
 };

@@ -30,6 +30,7 @@ TForm1::TForm1(QWidget *parent)
 {
     // The pictures live in this static library; register them before the layout needs them.
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(earth_pixels);
     // The run routines reach the window through Form1, and the creation event already runs them.
     Form1 = this;
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -44,10 +45,6 @@ TForm1::TForm1(QWidget *parent)
     // Desktops find the window's entry by this name (on Wayland it is the window's app id).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     setWindowIcon(ApplicationIcon());
-
-    QFile info(QStringLiteral(":/info.html"));
-    if (info.open(QIODevice::ReadOnly))
-        Image2->setText(QString::fromUtf8(info.readAll()));
     SetUpAccessibility(this);
 
     ReadRegionalSettings();
@@ -168,6 +165,12 @@ void TForm1::Button4Click()
 
 void TForm1::Button2Click()
 {
+    // Laid out only when first asked for: at start it would cost time for a box nobody sees.
+    if (Image2->text().isEmpty()) {
+        QFile info(QStringLiteral(":/info.html"));
+        if (info.open(QIODevice::ReadOnly))
+            Image2->setText(QString::fromUtf8(info.readAll()));
+    }
     Panel5->show();
     Button4->click();
     Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());

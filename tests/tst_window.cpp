@@ -27,6 +27,22 @@ QImage AreaOnScreen(DrawingArea *area)
     return area->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -49,6 +65,8 @@ private slots:
     void tracePoints();
     void pointsOutsideAreDropped();
     void marksSurviveRepaintUntilRefresh();
+    void repaintOnlyWherePixelsChange_data();
+    void repaintOnlyWherePixelsChange();
     void marksUnderTheInfoBox_data();
     void marksUnderTheInfoBox();
     void creationMarkerNeverShows();
@@ -347,6 +365,40 @@ void TestWindow::marksSurviveRepaintUntilRefresh()
 
     form->PaintBox1->RefreshArea();
     QCOMPARE(AreaOnScreen(form->PaintBox1), Background());
+}
+
+void TestWindow::repaintOnlyWherePixelsChange_data()
+{
+    QTest::addColumn<QList<QPointF>>("earlier");
+    QTest::addColumn<QPointF>("step");
+    QTest::addColumn<int>("paints");
+
+    // In metres; the start marker of 800 km is drawn first, its grey inside at (399..400, 341..342).
+    const QPointF left(-7178000.0, 0.0);
+    QTest::addRow("a new pixel") << QList<QPointF>{left} << QPointF(187500.0, -187500.0) << 1;
+    QTest::addRow("the same place again") << QList<QPointF>{left} << left << 0;
+    QTest::addRow("a little further, the same pixel") << QList<QPointF>{left} << QPointF(-7178000.0, 50000.0) << 0;
+    QTest::addRow("onto the start marker") << QList<QPointF>{} << QPointF(0.0, 7178000.0) << 1;
+}
+
+void TestWindow::repaintOnlyWherePixelsChange()
+{
+    QFETCH(QList<QPointF>, earlier);
+    QFETCH(QPointF, step);
+    QFETCH(int, paints);
+
+    const auto form = OpenWindow();
+    WriteText(form->Edit2, "0800");
+    for (const QPointF &point : earlier)
+        form->PaintBox1->PlotTracePoint(point.x(), point.y());
+    QCoreApplication::processEvents();
+
+    const PaintCounter counter(form->PaintBox1);
+    form->PaintBox1->PlotTracePoint(step.x(), step.y());
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.Paints, paints);
+    const QPoint pixel(int(MetresToPixelX(step.x())), int(MetresToPixelY(step.y())));
+    QCOMPARE(QColor(AreaOnScreen(form->PaintBox1).pixel(pixel)), QColor(255, 255, 0));
 }
 
 void TestWindow::marksUnderTheInfoBox_data()

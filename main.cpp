@@ -8,6 +8,7 @@ int main(int argc, char *argv[])
 {
     if (!ChooseWindowSystem(argc, argv))
         return 1;
+    LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
     LoadQtTranslations(application);
     TForm1 window;

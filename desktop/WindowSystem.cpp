@@ -138,3 +138,51 @@ bool ChooseWindowSystem(int argc, char *argv[])
 #endif
     return true;
 }
+
+namespace {
+
+// The platform Qt will try first, as far as it can be told before the application object:
+// the command line's, else QT_QPA_PLATFORM's first choice, else Wayland in a Wayland session.
+QByteArray FirstPlatform(int argc, char *argv[])
+{
+    QByteArray chosen;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            chosen = argv[i + 1];
+    }
+    if (chosen.isEmpty())
+        chosen = qgetenv("QT_QPA_PLATFORM");
+    if (chosen.isEmpty()) {
+        const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                                    !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") ||
+                                    qgetenv("XDG_SESSION_TYPE") == "wayland";
+        return waylandSession ? QByteArray("wayland") : QByteArray();
+    }
+    // "wayland;xcb", "wayland:option": the name of the first.
+    return chosen.split(';').constFirst().split(':').constFirst().trimmed();
+}
+
+QtMessageHandler HandlerBeforeBuffers = nullptr;
+
+// Qt answers "none" with two warnings, that it loaded no such integration and which it has:
+// both only restate the choice made here. Every other message passes.
+void QuietAboutNoBuffers(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool restatesChoice =
+        type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
+        (message == QLatin1String("Failed to load client buffer integration: \"none\"") ||
+         message.startsWith(QLatin1String("Available client buffer integrations:")));
+    if (!restatesChoice)
+        HandlerBeforeBuffers(type, context, message);
+}
+
+} // namespace
+
+void LeaveOutGraphicsBuffersOnWayland(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") || FirstPlatform(argc, argv) != "wayland")
+        return;
+    qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+    if (!HandlerBeforeBuffers)
+        HandlerBeforeBuffers = qInstallMessageHandler(QuietAboutNoBuffers);
+}

@@ -10,3 +10,9 @@
 //
 // Returns false when it has already said so; main then returns 1.
 bool ChooseWindowSystem(int argc, char *argv[]);
+
+// On native Wayland, Qt loads the EGL and Mesa drivers for buffers that only OpenGL would use,
+// some 60 MB of memory; this program paints in software. Where Qt is about to take the Wayland
+// platform and the user has not set QT_WAYLAND_CLIENT_BUFFER_INTEGRATION, it sets "none". Call
+// after ChooseWindowSystem, before the application object.
+void LeaveOutGraphicsBuffersOnWayland(int argc, char *argv[]);

@@ -56,6 +56,13 @@ def platform_plugin(pid):
     return loaded[0] if len(loaded) == 1 else loaded
 
 
+def opengl_drivers(pid):
+    """Mesa's EGL, DRI and LLVM libraries the process has loaded: none where it paints in software."""
+    with open(f"/proc/{pid}/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/" in line}
+    return sorted(path for path in paths if "libEGL_mesa" in path or "/dri/" in path or "libLLVM" in path)
+
+
 def x_windows_of(pid):
     """The program's windows on the XWayland display (Qt marks each with _NET_WM_PID)."""
     result = subprocess.run(["xdotool", "search", "--all", "--pid", str(pid), "--name", "^" + WINDOW_TITLE + "$"],
@@ -171,7 +178,10 @@ class Driver:
         self.period = find(self.window, "text", "Umlaufdauer")
         wait_for_text(self.speed, german_speed_text(800), READOUT_TIMEOUT_S, "speed readout at start")
         check(text_of(self.period) == "", f"period readout at start is {text_of(self.period)!r}, expected empty")
-        return f"platform plugin wayland, {german_speed_text(800)!r}"
+        # The program paints in software: OpenGL's drivers would take some 60 MB for nothing.
+        drivers = opengl_drivers(self.native.pid)
+        check(drivers == [], f"OpenGL drivers loaded: {drivers}")
+        return f"platform plugin wayland, no OpenGL drivers, {german_speed_text(800)!r}"
 
     def wayland_alone_runs(self):
         before = len(yellow_pixels(screenshot("wayland_before_run.png")))

@@ -315,6 +315,8 @@ def wait_for_text(accessible, expected, timeout_s, what):
 class Driver:
     # The locale the program starts under; the checked texts are written for it.
     LANG = "en_US.UTF-8"
+    # Further desktop settings it starts with (a scale, a theme).
+    SETTINGS = {}
 
     def __init__(self, binary):
         self.binary = binary
@@ -327,7 +329,7 @@ class Driver:
         # Nothing inherited may change the locale, the platform or the scale the checks assume.
         env = {k: v for k, v in os.environ.items()
                if not (k.startswith(("LC_", "QT_")) or k == "LANGUAGE")}
-        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=self.LANG, QT_QPA_PLATFORM="xcb")
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=self.LANG, QT_QPA_PLATFORM="xcb", **self.SETTINGS)
         self.log = open(os.path.join(ARTIFACTS, "kreisbahnen.log"), "wb")
         self.program = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)

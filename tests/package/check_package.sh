@@ -15,12 +15,10 @@ cd "$(dirname "$0")/../.."
 id=io.github.kreisbahnen.Kreisbahnen
 title="Kreisbahnen um die Erde"
 
+test_name=package
+# shellcheck source=../lib/desktop_session.sh
+source tests/lib/desktop_session.sh
 say() { echo "package test: $*"; }
-fail() {
-    say "FAILED: $*" >&2
-    echo "package: 0 passed, 1 failed"
-    exit 1
-}
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
@@ -50,8 +48,6 @@ work=$(mktemp -d)
 # apt reads the .deb as its own unprivileged user.
 chmod 755 "$work"
 purge_on_exit=()
-# shellcheck source=../lib/display_servers.sh
-source tests/lib/display_servers.sh
 cleanup() {
     local exit_status=$?
     end_started_processes

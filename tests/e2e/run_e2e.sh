@@ -21,7 +21,9 @@ while [ $# -gt 1 ]; do
     *) usage ;;
     esac
 done
-[ $# -eq 1 ] && [ -x "$1" ] || usage
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+    usage
+fi
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 [ -f "$here/$driver" ] || usage

@@ -42,6 +42,7 @@ fail() {
 # arguments change the second run's environment. With --own-home it also gets its own home and
 # XDG folders (their parent in $session_folder, removed at the end) and none of the user's
 # display, session bus or speech server, so that nothing of the user's desktop takes part.
+# shellcheck disable=SC2034 # artifacts and session_folder are for the script that calls it
 enter_private_session() {
     test_name=$1
     local variable=$2 own_home=0 unset_variables=() assignments=()

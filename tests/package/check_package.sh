@@ -75,7 +75,8 @@ apt_get install -y -qq --no-install-recommends "$deb" >"$work/install.log" 2>&1 
 
 dpkg-query -L kreisbahnen >"$work/files"
 expected=(/usr/bin/kreisbahnen "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"
-          "/usr/share/icons/hicolor/scalable/apps/$id.svg" /usr/share/man/man1/kreisbahnen.1.gz)
+          "/usr/share/icons/hicolor/scalable/apps/$id.svg" /usr/share/man/man1/kreisbahnen.1.gz
+          /usr/share/man/de/man1/kreisbahnen.1.gz /usr/share/doc/kreisbahnen/Anleitung.md)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
@@ -86,7 +87,8 @@ done
 [ -x /usr/bin/kreisbahnen ] || fail "/usr/bin/kreisbahnen is not executable"
 say "installed: ${#expected[@]} files checked"
 
-entry_report=$(desktop-file-validate --no-hints "/usr/share/applications/$id.desktop" 2>&1) ||
+# Hints count as failures: a hint such as two main categories puts the entry twice into some menus.
+entry_report=$(desktop-file-validate "/usr/share/applications/$id.desktop" 2>&1) ||
     fail "desktop-file-validate: $entry_report"
 [ -z "$entry_report" ] || fail "desktop-file-validate: $entry_report"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||

@@ -15,7 +15,8 @@ import os
 import pyatspi
 
 from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, drive, extents, find,
-                     period_text, pointer_to, run, screenshot, speed_text, wait_for_exit, wait_for_text, wait_until)
+                     period_text, pointer_to, retrying, run, screenshot, speed_text, wait_for_exit, wait_for_text,
+                     wait_until)
 from x11_window import Rectangle
 
 # The extent of the controls in the client area: the panels' right edge, the drawing area's bottom.
@@ -51,8 +52,18 @@ def centre(rectangle):
 
 
 class ProjectorDriver(X11Driver):
-    def value_of(self, bar):
-        return int(bar.queryValue().currentValue)
+    @staticmethod
+    def value_of(bar):
+        return int(retrying(lambda: bar.queryValue().currentValue, READOUT_TIMEOUT_S, "a scroll bar's value"))
+
+    @staticmethod
+    def range_of(bar):
+        """(value, minimum, maximum) of a scroll bar."""
+        def read():
+            value = bar.queryValue()
+            return value.currentValue, value.minimumValue, value.maximumValue
+
+        return retrying(read, READOUT_TIMEOUT_S, "a scroll bar's range")
 
     def scroll_to(self, bar, target, give_input, what):
         """Gives one input at a time, each once the last has moved the view, until bar stands at target."""
@@ -123,9 +134,10 @@ class ProjectorDriver(X11Driver):
 
     def scroll_bars_appear(self):
         # The window's own scroll bars carry no name; the two sliders do.
-        bars = pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar" and not a.name
-                                          and a.getState().contains(pyatspi.STATE_SHOWING))
-        check(len(bars) == 2, f"{len(bars)} of the window's scroll bars showing, expected 2")
+        bars = wait_until(lambda: pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar"
+                                                             and not a.name
+                                                             and a.getState().contains(pyatspi.STATE_SHOWING)),
+                          lambda bars: len(bars) == 2, READOUT_TIMEOUT_S, "both of the window's scroll bars showing")
         self.horizontal, self.vertical = sorted(bars, key=lambda bar: extents(bar).height)
         across, down = extents(self.horizontal), extents(self.vertical)
         # Along the client area's bottom and right edges, leaving the rest as the view.
@@ -137,10 +149,9 @@ class ProjectorDriver(X11Driver):
         # They scroll exactly as far as the controls reach beyond the view.
         for bar, expected in ((self.horizontal, CONTENT_WIDTH - self.view.width),
                               (self.vertical, CONTENT_HEIGHT - self.view.height)):
-            value = bar.queryValue()
-            check((value.currentValue, value.minimumValue, value.maximumValue) == (0, 0, expected),
-                  f"a scroll bar stands at {value.currentValue} in {value.minimumValue}..{value.maximumValue}, "
-                  f"expected 0 in 0..{expected}")
+            value, minimum, maximum = self.range_of(bar)
+            check((value, minimum, maximum) == (0, 0, expected),
+                  f"a scroll bar stands at {value} in {minimum}..{maximum}, expected 0 in 0..{expected}")
         area = extents(self.drawing)
         check((area.x, area.y) == (self.client.x + DRAWING_AREA_PLACE[0], self.client.y + DRAWING_AREA_PLACE[1]),
               f"the drawing area is at {area}, expected at {DRAWING_AREA_PLACE} in the client area {self.client}")
@@ -156,7 +167,7 @@ class ProjectorDriver(X11Driver):
 
     def right_arrow_shows_every_control(self):
         across = extents(self.horizontal)
-        maximum = int(self.horizontal.queryValue().maximumValue)
+        maximum = int(self.range_of(self.horizontal)[2])
         self.scroll_to(self.horizontal, maximum,
                        lambda: press_at(across.right - ARROW_INSET, across.y + across.height // 2),
                        "clicks on the horizontal scroll bar's right arrow")
@@ -181,7 +192,7 @@ class ProjectorDriver(X11Driver):
         return f"801 km and back to 800 km, {speed_text(800)!r}"
 
     def wheel_shows_bottom(self):
-        maximum = int(self.vertical.queryValue().maximumValue)
+        maximum = int(self.range_of(self.vertical)[2])
         self.scroll_to(self.vertical, maximum, lambda: self.wheel_over_drawing(WHEEL_DOWN),
                        "mouse wheel down over the drawing area")
         self.check_places()

@@ -112,10 +112,11 @@ class RealWindowDriver(X11Driver):
         check(self.area_origin == (client.x + 8, client.y + 8),
               f"the drawing area is at {self.area_origin}, expected 8 pixels into the client area at {client}")
         # The client area is larger than the controls: no scroll bars beside the two sliders.
-        showing = pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar"
-                                             and a.getState().contains(pyatspi.STATE_SHOWING))
-        check(sorted(bar.name for bar in showing) == ["Höhe in km", "Simulationsgeschwindigkeit"],
-              f"showing scroll bars: {[bar.name for bar in showing]!r}, expected only the two sliders")
+        wait_until(lambda: sorted(bar.name for bar in pyatspi.findAllDescendants(
+                       self.window, lambda a: a.getRoleName() == "scroll bar"
+                       and a.getState().contains(pyatspi.STATE_SHOWING))),
+                   lambda names: names == ["Höhe in km", "Simulationsgeschwindigkeit"], READOUT_TIMEOUT_S,
+                   "showing scroll bars: only the two sliders")
         return f"window maximised, client area {client.width}x{client.height} at ({client.x}, {client.y}), " \
                f"drawing area at {self.area_origin}"
 
@@ -176,13 +177,17 @@ class RealWindowDriver(X11Driver):
         box = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S, what)
         screenshot(screenshot_name)
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
-        labels = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)
-        check(message in [label.name for label in labels],
-              f"error box labels are {[label.name for label in labels]!r}, expected one reading {message!r}")
-        buttons = pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "push button")
-        check([button.name for button in buttons] == ["OK"],
-              f"error box buttons are {[button.name for button in buttons]!r}, expected only 'OK'")
-        press(buttons[0])
+        # A box just shown may still be filling its accessibility tree.
+        wait_until(lambda: [label.name for label in
+                            pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)],
+                   lambda labels: message in labels, READOUT_TIMEOUT_S, f"error box labels, one reading {message!r}")
+
+        def buttons():
+            return pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "push button")
+
+        wait_until(lambda: [button.name for button in buttons()], lambda names: names == ["OK"], READOUT_TIMEOUT_S,
+                   "error box buttons: only 'OK'")
+        press(buttons()[0])
 
         def gone():
             # Another box may follow at once: wait for this one alone to go.

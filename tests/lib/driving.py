@@ -79,12 +79,18 @@ def wait_until(probe, accept, timeout_s, what):
     while True:
         try:
             value = probe()
-            if accept(value):
-                return value
         except StepFailed:
             raise
         except Exception as error:
             value = error
+        else:
+            try:
+                if accept(value):
+                    return value
+            except StepFailed:
+                raise
+            except Exception:
+                pass  # a state that accept cannot read is not the one waited for
         if time.monotonic() > deadline:
             raise StepFailed(f"{what}: not within {timeout_s} s; last seen: {seen(value)}")
         time.sleep(0.05)

@@ -136,10 +136,11 @@ class WaylandDriver(Driver):
         compositor_screenshot("wayland_error_box.png")
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
         message = "'abc' ist kein gültiger Gleitkommawert."
-        labels = [label.name for label in
-                  pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)]
-        check([label for label in labels if "abc" in label] == [message],
-              f"error box labels are {labels!r}, expected one reading {message!r}")
+        # A box just shown may still be filling its accessibility tree.
+        wait_until(lambda: [label.name for label in
+                            pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)],
+                   lambda labels: [label for label in labels if "abc" in label] == [message], READOUT_TIMEOUT_S,
+                   f"error box labels, one reading {message!r}")
         press(find(box, "push button", "OK"))
         wait_until(lambda: [w.getRoleName() for w in self.native.application],
                    lambda roles: "alert" not in roles and "dialog" not in roles,

@@ -35,8 +35,14 @@ AREA_SIDE = 800
 # 472 (the box at 24, 24 in the window, 769 x 457; the area at 8, 8).
 INFO_BOX = (16, 16, 769, 457)
 
-# The window restored from its maximised start: its place and outer size, frame included.
-DESIGNED_BOUNDS = (168, 254, 1126, 987)
+# The window restored from its maximised start: its place and outer size, frame included, for each
+# work area (x, y, width, height) the tests use. The designed 168, 254, 1126 x 987 is moved the least
+# distance that brings it onto the work area, and shrunk only where it is larger.
+RESTORED_BOUNDS = {
+    (0, 0, 1920, 1080): (168, 93, 1126, 987),  # moved up
+    (0, 0, 1024, 768): (0, 0, 1024, 768),  # moved and shrunk
+    (0, 0, 2560, 1440): (168, 254, 1126, 987),  # the designed place kept
+}
 
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
@@ -542,6 +548,8 @@ class Driver:
 
         state, _ = outer()
         check(state.maximised, "the window is not maximised before the restore")
+        expected = RESTORED_BOUNDS.get(tuple(state.work_area or ()))
+        check(expected is not None, f"no restored bounds known for the work area {state.work_area}")
         # A double click on the title bar restores a maximised window, as on a desktop. The window
         # manager may take the first click for a focus click: try again until the state changes.
         for _ in range(3):
@@ -555,9 +563,9 @@ class Driver:
                 break
             except StepFailed:
                 state, _ = outer()
-        _, bounds = wait_until(outer, lambda found: found[1] == DESIGNED_BOUNDS and not found[0].maximised,
-                               READOUT_TIMEOUT_S, f"the restored window at {DESIGNED_BOUNDS}, frame included")
-        return f"outer geometry {bounds}"
+        _, bounds = wait_until(outer, lambda found: found[1] == expected and not found[0].maximised,
+                               READOUT_TIMEOUT_S, f"the restored window at {expected}, frame included")
+        return f"outer geometry {bounds} on the work area {state.work_area}"
 
     def end_program(self):
         click(self.end)
@@ -636,7 +644,7 @@ def main():
         ("'-6378' pasted during a run: two error boxes, the run ends, the program idles",
          driver.failed_setup_ends_the_run),
         ("pasted 'abc' shows the error box, its OK closes it", driver.paste_bad_text),
-        ("restored from maximised, the window has its designed place and outer size",
+        ("restored from maximised, the window lies on the screen, as near its designed place and size as fits",
          driver.restored_to_designed_bounds),
         ("Ende ends the program", driver.end_program),
     ]

@@ -39,7 +39,7 @@ TForm1::TForm1(QWidget *parent)
     new DesignedPlacement(this, DesignedBounds);
     // Desktops find the window's entry by this name (on Wayland it is the window's app id).
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
-    setWindowIcon(ApplicationIcon());
+    SetIconAfterFirstPaint(this);
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))

@@ -246,6 +246,8 @@ def main():
         ("the mouse wheel brings the drawing area's bottom into view", driver.wheel_shows_bottom),
         ("the mouse wheel scrolls back left; Start works there", driver.wheel_left_then_start),
         ("dragging the vertical scroll bar's handle scrolls back to the top", driver.drag_back_to_top),
+        ("restored from maximised, the window is moved and shrunk onto the screen",
+         driver.restored_to_designed_bounds),
         ("Ende, in view, ends the program", driver.end_in_view),
     ]
     run_e2e_steps(driver, steps)

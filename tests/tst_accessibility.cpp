@@ -3,6 +3,7 @@
 #include "OrbitRun.h"
 
 #include <QAccessible>
+#include <QScreen>
 
 namespace {
 
@@ -26,6 +27,16 @@ QStringList Announcements(TForm1 *form)
     return said;
 }
 
+// The window's notification widget, shown or not.
+QWidget *AnnouncementBoardOf(TForm1 *form)
+{
+    for (QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (AccessibleOf(child)->role() == QAccessible::Notification)
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -35,6 +46,8 @@ private slots:
     void textRunsCoverTheField_data();
     void textRunsCoverTheField();
     void fieldsTakeEditsAsTyped();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
     void panelsAreGroups();
     void descriptions_data();
     void descriptions();
@@ -43,6 +56,8 @@ private slots:
     void tabSelectsTheWholeField_data();
     void tabSelectsTheWholeField();
     void announcements();
+    void announcementsLeaveNothingBehind_data();
+    void announcementsLeaveNothingBehind();
 };
 
 void TestAccessibility::textRunsCoverTheField_data()
@@ -81,17 +96,60 @@ void TestAccessibility::textRunsCoverTheField()
 
 void TestAccessibility::fieldsTakeEditsAsTyped()
 {
-    // A screen reader may edit the altitude field, as the keyboard does, but not the readouts.
+    // A screen reader may edit the altitude field, as the keyboard does, but not the readouts: they
+    // offer no edits, so that an edit is refused as such and not answered with a success.
     const auto form = OpenWindow();
     ShowPeriod(6052);
-    AccessibleOf(form->Edit4)->editableTextInterface()->replaceText(0, 1, "9");
-    AccessibleOf(form->Edit3)->editableTextInterface()->deleteText(0, 5);
+    QVERIFY(!AccessibleOf(form->Edit4)->editableTextInterface());
+    QVERIFY(!AccessibleOf(form->Edit3)->editableTextInterface());
+    AccessibleOf(form->Edit4)->setText(QAccessible::Value, "9");
     QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(form->Edit3->text(), " 7.452 m/s  =  26.827 km/h");
 
     AccessibleOf(form->Edit2)->editableTextInterface()->insertText(3, "0");
     QCOMPARE(form->Edit2->text(), "8000");
     QCOMPARE(form->ScrollBar1->value(), 8000);
+}
+
+void TestAccessibility::controlCharactersRefused_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("insert padded with NUL") << "insert" << QStringLiteral("0").append(QChar(0)).append(QChar(0));
+    QTest::addRow("insert with a line feed") << "insert" << "0\n";
+    QTest::addRow("insert with an escape") << "insert" << "\x1b" "0";
+    QTest::addRow("insert with DEL") << "insert" << "0\x7f";
+    QTest::addRow("insert with C1 next line") << "insert" << QStringLiteral("0\u0085");
+    QTest::addRow("whole text with a tab") << "replace" << "9\t00";
+    QTest::addRow("value with a carriage return") << "value" << "900\r";
+}
+
+void TestAccessibility::controlCharactersRefused()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, text);
+
+    const auto form = OpenWindow();
+    QAccessibleInterface *altitude = AccessibleOf(form->Edit2);
+    if (edit == "insert")
+        altitude->editableTextInterface()->insertText(3, text);
+    else if (edit == "replace")
+        altitude->editableTextInterface()->replaceText(0, 3, text);
+    else
+        altitude->setText(QAccessible::Value, text);
+    QCOMPARE(form->Edit2->text(), "800");
+    QCOMPARE(form->ScrollBar1->value(), 800);
+
+    // Text without them passes the same way.
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (edit == "insert")
+        altitude->editableTextInterface()->insertText(3, text);
+    else if (edit == "replace")
+        altitude->editableTextInterface()->replaceText(0, 3, text);
+    else
+        altitude->setText(QAccessible::Value, text);
+    QCOMPARE(form->Edit2->text(), edit == "insert" ? "800" + text : text);
 }
 
 void TestAccessibility::panelsAreGroups()
@@ -195,6 +253,54 @@ void TestAccessibility::announcements()
     form->Button1Click();
     QCOMPARE(Announcements(form.get()).size(), 1);
     QVERIFY(Announcements(form.get()).front().startsWith("Kreisförmige"));
+}
+
+void TestAccessibility::announcementsLeaveNothingBehind_data()
+{
+    QTest::addColumn<QString>("then");
+
+    QTest::addRow("window restored") << "restore";
+    QTest::addRow("window moved") << "move";
+    QTest::addRow("key pressed") << "key";
+    QTest::addRow("mouse clicked") << "click";
+}
+
+void TestAccessibility::announcementsLeaveNothingBehind()
+{
+    QFETCH(QString, then);
+
+    const auto form = OpenWindow();
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    form->Button2Click();
+    QCOMPARE(Announcements(form.get()).size(), 1);
+
+    if (then == "restore") {
+        form->showNormal();
+        QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+    } else if (then == "move") {
+        form->showNormal();
+        QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+        form->Button2Click();
+        QCOMPARE(Announcements(form.get()).size(), 1);
+        const QPoint to = form->pos() + QPoint(40, 30);
+        form->move(to);
+        QTRY_COMPARE(form->pos(), to);
+    } else if (then == "key") {
+        QTest::keyClick(form->Button5, Qt::Key_Shift);
+    } else {
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+    }
+
+    QCOMPARE(Announcements(form.get()), QStringList());
+    QWidget *board = AnnouncementBoardOf(form.get());
+    QVERIFY(board);
+    QVERIFY(!board->isVisible());
+    QVERIFY(AccessibleOf(board)->state().invisible);
+    QCOMPARE(AccessibleOf(board)->text(QAccessible::Name), QString());
+    const QRect onScreen(board->mapToGlobal(QPoint(0, 0)), board->size());
+    for (const QScreen *screen : QGuiApplication::screens())
+        QVERIFY2(!screen->geometry().intersects(onScreen), qPrintable(screen->name()));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -393,6 +393,11 @@ class Driver:
     def readouts_at_start(self):
         wait_for_text(self.speed, speed_text(800), READOUT_TIMEOUT_S, "speed readout at start")
         check(text_of(self.period) == "", f"period readout at start is {text_of(self.period)!r}, expected empty")
+        # The readouts offer a screen reader no edits, so that one is refused as such; the altitude does.
+        editable = {field.name: "EditableText" in pyatspi.listInterfaces(field)
+                    for field in (self.altitude, self.speed, self.period)}
+        check(editable == {"Höhe in km": True, "Geschwindigkeit": False, "Umlaufdauer": False},
+              f"which fields offer edits through AT-SPI: {editable}")
         return repr(speed_text(800))
 
     def type_altitude(self, altitude_km):
@@ -634,7 +639,7 @@ def main():
     driver = driver_from_command_line(Driver, __doc__)
     steps = [
         ("finds the window and its controls through the accessibility tree", driver.find_controls),
-        ("speed readout at start, period readout empty", driver.readouts_at_start),
+        ("speed readout at start, period readout empty, neither takes edits", driver.readouts_at_start),
         ("typed altitude 1200 km sets that orbit up", lambda: driver.type_altitude(1200)),
         ("typed altitude 800 km sets that orbit up, the 1200 km marker is gone", lambda: driver.type_altitude(800)),
         ("Start flies once round and shows the period", driver.fly_once_round),

@@ -10,7 +10,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTextDocumentFragment>
@@ -34,11 +33,8 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    InstallAccessibleInterfaces();
     setupUi(this);
     new DesignedPlacement(this, DesignedBounds);
-    // Desktops find the window's entry by this name (on Wayland it is the window's app id).
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     SetIconAfterFirstPaint(this);
 
     QFile info(QStringLiteral(":/info.html"));

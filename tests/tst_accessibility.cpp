@@ -27,6 +27,9 @@ QStringList Announcements(TForm1 *form)
     return said;
 }
 
+// How a screen reader changes a field's text through its accessible interface.
+enum class AccessibleEdit { Insert, Replace, Value };
+
 // The window's notification widget, shown or not.
 QWidget *AnnouncementBoardOf(TForm1 *form)
 {
@@ -113,43 +116,46 @@ void TestAccessibility::fieldsTakeEditsAsTyped()
 
 void TestAccessibility::controlCharactersRefused_data()
 {
-    QTest::addColumn<QString>("edit");
+    QTest::addColumn<AccessibleEdit>("edit");
     QTest::addColumn<QString>("text");
 
-    QTest::addRow("insert padded with NUL") << "insert" << QStringLiteral("0").append(QChar(0)).append(QChar(0));
-    QTest::addRow("insert with a line feed") << "insert" << "0\n";
-    QTest::addRow("insert with an escape") << "insert" << "\x1b" "0";
-    QTest::addRow("insert with DEL") << "insert" << "0\x7f";
-    QTest::addRow("insert with C1 next line") << "insert" << QStringLiteral("0\u0085");
-    QTest::addRow("whole text with a tab") << "replace" << "9\t00";
-    QTest::addRow("value with a carriage return") << "value" << "900\r";
+    QTest::addRow("insert padded with NUL") << AccessibleEdit::Insert << QString::fromUtf16(u"0\0\0", 3);
+    QTest::addRow("insert with a line feed") << AccessibleEdit::Insert << "0\n";
+    QTest::addRow("insert with an escape") << AccessibleEdit::Insert << QStringLiteral("\u001b0");
+    QTest::addRow("insert with DEL") << AccessibleEdit::Insert << "0\x7f";
+    QTest::addRow("insert with C1 next line") << AccessibleEdit::Insert << QStringLiteral("0\u0085");
+    QTest::addRow("whole text with a tab") << AccessibleEdit::Replace << "9\t00";
+    QTest::addRow("value with a carriage return") << AccessibleEdit::Value << "900\r";
 }
 
 void TestAccessibility::controlCharactersRefused()
 {
-    QFETCH(QString, edit);
+    QFETCH(AccessibleEdit, edit);
     QFETCH(QString, text);
 
     const auto form = OpenWindow();
     QAccessibleInterface *altitude = AccessibleOf(form->Edit2);
-    if (edit == "insert")
-        altitude->editableTextInterface()->insertText(3, text);
-    else if (edit == "replace")
-        altitude->editableTextInterface()->replaceText(0, 3, text);
-    else
-        altitude->setText(QAccessible::Value, text);
+    const auto apply = [&](const QString &text) {
+        switch (edit) {
+        case AccessibleEdit::Insert:
+            altitude->editableTextInterface()->insertText(3, text);
+            break;
+        case AccessibleEdit::Replace:
+            altitude->editableTextInterface()->replaceText(0, 3, text);
+            break;
+        case AccessibleEdit::Value:
+            altitude->setText(QAccessible::Value, text);
+            break;
+        }
+    };
+    apply(text);
     QCOMPARE(form->Edit2->text(), "800");
     QCOMPARE(form->ScrollBar1->value(), 800);
 
     // Text without them passes the same way.
     text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    if (edit == "insert")
-        altitude->editableTextInterface()->insertText(3, text);
-    else if (edit == "replace")
-        altitude->editableTextInterface()->replaceText(0, 3, text);
-    else
-        altitude->setText(QAccessible::Value, text);
-    QCOMPARE(form->Edit2->text(), edit == "insert" ? "800" + text : text);
+    apply(text);
+    QCOMPARE(form->Edit2->text(), edit == AccessibleEdit::Insert ? "800" + text : text);
 }
 
 void TestAccessibility::panelsAreGroups()

@@ -65,8 +65,7 @@ void TestPlacement::fitIntoArea_data()
     QTest::addRow("1920x1080: moved up") << QRect(0, 0, 1920, 1080) << QRect(168, 93, 1126, 987);
     QTest::addRow("1024x768: moved and shrunk") << QRect(0, 0, 1024, 768) << QRect(0, 0, 1024, 768);
     QTest::addRow("2560x1440: designed place kept") << QRect(0, 0, 2560, 1440) << Designed;
-    QTest::addRow("1280x800: moved left, shrunk in height alone")
-        << QRect(0, 0, 1280, 800) << QRect(154, 0, 1126, 800);
+    QTest::addRow("1280x800: moved left, shrunk in height alone") << QRect(0, 0, 1280, 800) << QRect(154, 0, 1126, 800);
     QTest::addRow("below a panel on 1366x768: shrunk to the work area, across kept")
         << QRect(0, 32, 1366, 736) << QRect(168, 32, 1126, 736);
     QTest::addRow("a screen right of the first: moved right onto it and up")

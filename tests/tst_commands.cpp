@@ -2,7 +2,6 @@
 
 #include "Kepler.h"
 #include "OrbitRun.h"
-#include "QtTranslations.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -67,7 +66,6 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void startUp();
     void contextMenuInUserLanguage();
     void startRun_data();
@@ -91,12 +89,6 @@ private slots:
     void nestedStart();
     void errorDuringRunKeepsRunning();
 };
-
-void TestCommands::initTestCase()
-{
-    // As the program does right after it creates the application.
-    LoadQtTranslations(*QCoreApplication::instance());
-}
 
 void TestCommands::startUp()
 {

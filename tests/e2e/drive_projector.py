@@ -236,6 +236,8 @@ class ProjectorDriver(X11Driver):
             ("the mouse wheel brings the drawing area's bottom into view", self.wheel_shows_bottom),
             ("the mouse wheel scrolls back left; Start works there", self.wheel_left_then_start),
             ("dragging the vertical scroll bar's handle scrolls back to the top", self.drag_back_to_top),
+            ("restored from maximised, the window is moved and shrunk onto the screen",
+             self.restored_onto_the_screen),
             ("Ende, in view, ends the program", self.end_in_view),
         ]
 

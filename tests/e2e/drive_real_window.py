@@ -16,20 +16,15 @@ import time
 
 import pyatspi
 
-import x11_window
 from driving import (AREA_SIDE, ARTIFACTS, APPLICATION_TITLE, ORIGIN_COLUMN, ORIGIN_ROW, PIXELS_PER_METRE,
-                     READOUT_TIMEOUT_S, RUN_TIMEOUT_S, WINDOW_TITLE, YELLOW, StepFailed, X11Driver, check,
+                     READOUT_TIMEOUT_S, RUN_TIMEOUT_S, YELLOW, X11Driver, check,
                      click, drive, extents, find, keys, look_up, marker_row, open_boxes, orbit_radius_m,
                      period_text, press, run, screenshot, speed_text, start_marker, stop_process, text_of,
-                     trace_problems, wait_for_drawing, wait_for_exit, wait_for_text, wait_for_window_state,
-                     wait_until)
+                     trace_problems, wait_for_drawing, wait_for_exit, wait_for_text, wait_until)
 
 # Where the info box lies over the drawing area, in the area's pixels: columns 16 to 784, rows 16 to
 # 472 (the box at 24, 24 in the window, 769 x 457; the area at 8, 8).
 INFO_BOX = (16, 16, 769, 457)
-
-# The window restored from its maximised start: its place and outer size, frame included.
-DESIGNED_BOUNDS = (168, 254, 1126, 987)
 
 
 def marker_problems(area, altitude_km):
@@ -123,6 +118,11 @@ class RealWindowDriver(X11Driver):
     def readouts_at_start(self):
         wait_for_text(self.speed, speed_text(800), READOUT_TIMEOUT_S, "speed readout at start")
         check(text_of(self.period) == "", f"period readout at start is {text_of(self.period)!r}, expected empty")
+        # The readouts offer a screen reader no edits, so that one is refused as such; the altitude does.
+        editable = {field.name: "EditableText" in pyatspi.listInterfaces(field)
+                    for field in (self.altitude, self.speed, self.period)}
+        check(editable == {"Höhe in km": True, "Geschwindigkeit": False, "Umlaufdauer": False},
+              f"which fields offer edits through AT-SPI: {editable}")
         return repr(speed_text(800))
 
     def type_altitude(self, altitude_km):
@@ -260,43 +260,6 @@ class RealWindowDriver(X11Driver):
                            "the program idle after the failed run")
         return f"two boxes {message!r}, no period, the program idle ({share:.0%} of a core)"
 
-    def restored_to_designed_bounds(self):
-        pid = self.program.pid
-
-        def outer(state):
-            left, right, top, bottom = state.frame
-            client = state.client
-            return client.x - left, client.y - top, client.width + left + right, client.height + top + bottom
-
-        def placement():
-            # None while the window is unmapped, as it may be for a moment during the restore.
-            state = x11_window.state_of(pid, WINDOW_TITLE)
-            return None if state is None else ("maximised" if state.maximised else "restored", outer(state))
-
-        def mapped(what):
-            return wait_for_window_state(pid, lambda _: True, READOUT_TIMEOUT_S, what)
-
-        state = mapped("the window on the screen before the restore")
-        check(state.maximised, "the window is not maximised before the restore")
-        # A double click on the title bar restores a maximised window, as on a desktop. The window
-        # manager may take the first click for a focus click: try again while the state has not
-        # changed, and only then, since a second double click would maximise it again.
-        for _ in range(3):
-            _, _, top, _ = state.frame
-            run("xdotool", "mousemove", "--sync", str(state.client.x + state.client.width // 2),
-                str(state.client.y - max(top, 2) // 2))
-            run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
-            try:
-                wait_for_window_state(pid, lambda state: not state.maximised, 10, "the window restored")
-                break
-            except StepFailed:
-                state = mapped("the window on the screen after a double click on its title bar")
-                if not state.maximised:
-                    break
-        _, bounds = wait_until(placement, lambda found: found == ("restored", DESIGNED_BOUNDS),
-                               READOUT_TIMEOUT_S, f"the restored window at {DESIGNED_BOUNDS}, frame included")
-        return f"outer geometry {bounds}"
-
     def end_program(self):
         click(self.end)
         return wait_for_exit(self.program.process)
@@ -304,7 +267,7 @@ class RealWindowDriver(X11Driver):
     def steps(self):
         return [
             ("finds the window and its controls through the accessibility tree", self.find_controls),
-            ("speed readout at start, period readout empty", self.readouts_at_start),
+            ("speed readout at start, period readout empty, neither takes edits", self.readouts_at_start),
             ("typed altitude 1200 km sets that orbit up", lambda: self.type_altitude(1200)),
             ("typed altitude 800 km sets that orbit up, the 1200 km marker is gone", lambda: self.type_altitude(800)),
             ("Start flies once round and shows the period", self.fly_once_round),
@@ -314,8 +277,8 @@ class RealWindowDriver(X11Driver):
             ("'-6378' pasted during a run: two error boxes, the run ends, the program idles",
              self.failed_setup_ends_the_run),
             ("pasted 'abc' shows the error box, its OK closes it", self.paste_bad_text),
-            ("restored from maximised, the window has its designed place and outer size",
-             self.restored_to_designed_bounds),
+            ("restored from maximised, the window lies on the screen, as near its designed place and size as fits",
+             self.restored_onto_the_screen),
             ("Ende ends the program", self.end_program),
         ]
 

@@ -466,10 +466,59 @@ class X11Driver(Driver):
 
     PLATFORM = "xcb"
 
+    # The window restored from its maximised start: its place and outer size, frame included, for
+    # each work area (x, y, width, height) the tests use. The designed 168, 254, 1126 x 987 is moved
+    # the least distance that brings it onto the work area, and shrunk only where it is larger.
+    RESTORED_BOUNDS = {
+        (0, 0, 1920, 1080): (168, 93, 1126, 987),  # moved up
+        (0, 0, 1024, 768): (0, 0, 1024, 768),  # moved and shrunk
+        (0, 0, 2560, 1440): (168, 254, 1126, 987),  # the designed place kept
+    }
+
     def maximised_client_area(self):
         """As on a desktop, the window manager maximises the window: its client area once it fills the work area."""
         return wait_for_window_state(self.program.pid, lambda state: state.fills_work_area, START_TIMEOUT_S,
                                      "the window maximised to the screen's work area").client
+
+    def restored_onto_the_screen(self):
+        """The step: restored the first time, the window stands at its bounds for the work area."""
+        pid = self.program.pid
+
+        def outer(state):
+            left, right, top, bottom = state.frame
+            client = state.client
+            return client.x - left, client.y - top, client.width + left + right, client.height + top + bottom
+
+        def placement():
+            # None while the window is unmapped, as it may be for a moment during the restore.
+            state = x11_window.state_of(pid, WINDOW_TITLE)
+            return None if state is None else ("maximised" if state.maximised else "restored", outer(state))
+
+        def mapped(what):
+            return wait_for_window_state(pid, lambda _: True, READOUT_TIMEOUT_S, what)
+
+        state = mapped("the window on the screen before the restore")
+        check(state.maximised, "the window is not maximised before the restore")
+        expected = self.RESTORED_BOUNDS.get(tuple(state.work_area or ()))
+        check(expected is not None, f"no restored bounds known for the work area {state.work_area}")
+        # A double click on the title bar restores a maximised window, as on a desktop. The window
+        # manager may take the first click for a focus click: try again while the state has not
+        # changed, and only then, since a second double click would maximise it again.
+        for _ in range(3):
+            _, _, top, _ = state.frame
+            run("xdotool", "mousemove", "--sync", str(state.client.x + state.client.width // 2),
+                str(state.client.y - max(top, 2) // 2))
+            run("xdotool", "click", "--repeat", "2", "--delay", "80", "1")
+            try:
+                wait_for_window_state(pid, lambda state: not state.maximised, 10, "the window restored")
+                break
+            except StepFailed:
+                state = mapped("the window on the screen after a double click on its title bar")
+                if not state.maximised:
+                    break
+        _, bounds = wait_until(placement, lambda found: found == ("restored", expected),
+                               READOUT_TIMEOUT_S, f"the restored window at {expected}, frame included")
+        return f"outer geometry {bounds} on the work area {tuple(state.work_area)}"
 
 
 # Running the steps.

@@ -110,8 +110,14 @@ kill -0 "$program" 2>/dev/null || fail "the program ended: $(cat "$work/program.
 xprop -id "$window" WM_CLASS | grep -q '"kreisbahnen"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 grep -qx "StartupWMClass=kreisbahnen" "/usr/share/applications/$id.desktop" ||
     fail "the desktop entry does not name the window's class"
-# Without -len, xprop cuts the property (every size of the icon, 350 kB) short.
-icon_sizes=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+# The icon comes once the window has first been painted. Without -len, xprop cuts the property
+# (every size of the icon, 350 kB) short.
+icon_sizes=
+for _ in $(seq 600); do
+    icon_sizes=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    [ -n "$icon_sizes" ] && break
+    sleep 0.1
+done
 for size in 16 32 48; do
     [[ $icon_sizes == *"Icon ($size x $size)"* ]] || fail "the window's icon lacks $size x $size: $icon_sizes"
 done

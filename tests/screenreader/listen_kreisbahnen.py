@@ -211,7 +211,9 @@ def until_heard(*phrases):
 # What a pupil should hear at each step, the program's texts worked out independently of its code.
 SPEED_800_KM = "7.452 m/s = 26.827 km/h"   # 800 km, German digit grouping; Orca folds the blanks
 PERIOD_800_KM = "1 : 40 : 52"              # 2 pi sqrt(r^3 / GM) = 6052.2 s at r = 7178 km
-UNITS = "Stunden : Minuten : Sekunden"
+PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"
+UNITS = "Stunden, Minuten, Sekunden"
+SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
 INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
              "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
              "Das ist auch die Umlaufdauer eines geostationären Satelliten."]
@@ -236,7 +238,8 @@ def main():
         # Every control in the tab order, which puts "Ende", "INFO", "Löschen" before the slider.
         tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
         tab_to(s, "Start", "Start Druckknopf")
-        tab_to(s, "the speed field", "Geschwindigkeit nur lesbar Text", once=[SPEED_800_KM + " ausgewählt"])
+        tab_to(s, "the speed field", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
+               once=[SPEED_800_KM + " ausgewählt"])
         tab_to(s, "the empty period field", "Umlaufdauer nur lesbar Text", UNITS)
         tab_to(s, "Ende", "Ende Druckknopf")
         tab_to(s, "INFO", "INFO Druckknopf")
@@ -248,11 +251,11 @@ def main():
         tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
         tab_to(s, "Start", "Start Druckknopf")
 
-        # The focus stays on "Start"; the period is announced when the run ends.
-        announcement = f"Umlaufdauer {PERIOD_800_KM}, {UNITS}"
-        s.step("run an orbit with Start", lambda: key("space"), hears(announcement),
+        # The focus stays on "Start"; the period is announced in words when the run ends.
+        announcement = f"Umlaufdauer {PERIOD_800_KM_SPOKEN}"
+        s.step("run an orbit with Start", lambda: key("space"), hears(announcement, never=[PERIOD_800_KM]),
                until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)
-        tab_to(s, "the speed field after the run", "Geschwindigkeit nur lesbar Text",
+        tab_to(s, "the speed field after the run", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
                once=[SPEED_800_KM + " ausgewählt"])
         tab_to(s, "the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,
                once=[PERIOD_800_KM + " ausgewählt"])

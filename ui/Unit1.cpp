@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
 #include "ErrorBox.h"
+#include "FocusMark.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "TextConversion.h"
@@ -49,6 +50,7 @@ TForm1::TForm1(QWidget *parent)
     if (info.open(QIODevice::ReadOnly))
         Image2->setText(QString::fromUtf8(info.readAll()));
     SetUpAccessibility(this);
+    MarkFocus(this);
 
     ReadRegionalSettings();
 

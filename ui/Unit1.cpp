@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
+#include "EnterPressesButtons.h"
 #include "ErrorBox.h"
 #include "FocusMark.h"
 #include "OrbitModel.h"
@@ -51,6 +52,7 @@ TForm1::TForm1(QWidget *parent)
         Image2->setText(QString::fromUtf8(info.readAll()));
     SetUpAccessibility(this);
     MarkFocus(this);
+    PressButtonsWithEnter(this);
 
     ReadRegionalSettings();
 

@@ -21,6 +21,7 @@ build_packages+=(libxcb1-dev)  # X11: whether the X server answers at start, and
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
+test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 
 install_missing() {
     local missing=()

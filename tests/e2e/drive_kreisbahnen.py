@@ -273,7 +273,9 @@ def find_application(program):
     def probe():
         check(program.poll() is None, f"the program ended at once with exit code {program.returncode}")
         desktop = pyatspi.Registry.getDesktop(0)
-        return next((app for app in desktop if app is not None and app.get_process_id() == pid), None)
+        # Under a GTK platform theme GTK registers the same process too, as an application without windows.
+        return next((app for app in desktop if app is not None and app.get_process_id() == pid
+                     and app.get_toolkit_name() == "Qt"), None)
 
     return wait_until(probe, lambda app: app is not None, START_TIMEOUT_S,
                       f"the program (pid {pid}) on the accessibility bus")
@@ -315,6 +317,8 @@ def wait_for_text(accessible, expected, timeout_s, what):
 class Driver:
     # The locale the program starts under; the checked texts are written for it.
     LANG = "en_US.UTF-8"
+    # Further settings of the program's environment (a desktop theme, say).
+    ENVIRONMENT = {}
 
     def __init__(self, binary):
         self.binary = binary
@@ -327,7 +331,7 @@ class Driver:
         # Nothing inherited may change the locale, the platform or the scale the checks assume.
         env = {k: v for k, v in os.environ.items()
                if not (k.startswith(("LC_", "QT_")) or k == "LANGUAGE")}
-        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=self.LANG, QT_QPA_PLATFORM="xcb")
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", LANG=self.LANG, QT_QPA_PLATFORM="xcb", **self.ENVIRONMENT)
         self.log = open(os.path.join(ARTIFACTS, "kreisbahnen.log"), "wb")
         self.program = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)

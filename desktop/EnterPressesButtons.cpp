@@ -20,8 +20,8 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return QObject::eventFilter(watched, event);
-        QKeyEvent space(event->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier,
-                        QStringLiteral(" "), key->isAutoRepeat());
+        QKeyEvent space(event->type(), Qt::Key_Space, key->modifiers() & ~Qt::KeypadModifier, QStringLiteral(" "),
+                        key->isAutoRepeat());
         QCoreApplication::sendEvent(watched, &space);
         return true;
     }

@@ -51,5 +51,5 @@ std::string SpokenPeriod(std::int64_t seconds)
 {
     const std::int64_t minutesTotal = seconds / 60;
     return Counted(minutesTotal / 60, "Stunde", "Stunden") + ", " + Counted(minutesTotal % 60, "Minute", "Minuten")
-        + ", " + Counted(seconds % 60, "Sekunde", "Sekunden");
+           + ", " + Counted(seconds % 60, "Sekunde", "Sekunden");
 }

@@ -108,8 +108,10 @@ void TestAccessibility::descriptions_data()
     QTest::addColumn<QString>("description");
 
     // Units as words: a screen reader reads "m/s" as "m Schrägstrich s" and a colon as "Doppelpunkt".
-    QTest::addRow("period field") << "Edit4" << "Stunden, Minuten, Sekunden";
-    QTest::addRow("speed field") << "Edit3" << "Meter pro Sekunde, Kilometer pro Stunde";
+    QTest::addRow("period field") << "Edit4"
+                                  << "Stunden, Minuten, Sekunden";
+    QTest::addRow("speed field") << "Edit3"
+                                 << "Meter pro Sekunde, Kilometer pro Stunde";
     QTest::addRow("speed slider") << "ScrollBar2" << "von langsam bis schnell";
 }
 

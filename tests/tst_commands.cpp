@@ -284,7 +284,8 @@ void TestCommands::keyFilter_data()
                                          << "800";
     QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
     QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
-    QTest::addRow("keypad Enter") << Route::Key << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r" << "800";
+    QTest::addRow("keypad Enter") << Route::Key << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r"
+                                  << "800";
     QTest::addRow("Shift+Insert pastes") << Route::Key << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
                                          << "8001";
     // Dead keys and input methods hand the field committed text: it is typed text all the same.

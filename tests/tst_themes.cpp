@@ -34,8 +34,8 @@ double Contrast(QRgb a, QRgb b)
 QPalette DarkPalette()
 {
     // Close to what the GTK theme hands Qt under Adwaita's dark variant.
-    QPalette dark(QColor(238, 238, 236), QColor(53, 53, 53), QColor(80, 80, 80), QColor(27, 27, 27),
-                  QColor(40, 40, 40), QColor(238, 238, 236), Qt::white, QColor(45, 45, 45), QColor(53, 53, 53));
+    QPalette dark(QColor(238, 238, 236), QColor(53, 53, 53), QColor(80, 80, 80), QColor(27, 27, 27), QColor(40, 40, 40),
+                  QColor(238, 238, 236), Qt::white, QColor(45, 45, 45), QColor(53, 53, 53));
     dark.setColor(QPalette::ButtonText, QColor(238, 238, 236));
     dark.setColor(QPalette::Highlight, QColor(21, 83, 158));
     dark.setColor(QPalette::HighlightedText, Qt::white);
@@ -78,7 +78,7 @@ QRect PlaceIn(TForm1 *form, QWidget *widget)
 
 struct TextMeasure {
     QRgb background = 0;
-    double contrast = 1; // of the text's strongest pixels against the background
+    double contrast = 1;  // of the text's strongest pixels against the background
     int strongPixels = 0; // pixels at 4.5 : 1 or more
 };
 
@@ -173,10 +173,9 @@ void TestThemes::focusMarked_data()
     QTest::addColumn<QPalette>("palette");
     QTest::addColumn<QString>("name");
 
-    const QList<std::pair<const char *, QPalette>> palettes{
-        {"light default", QApplication::style()->standardPalette()},
-        {"dark", DarkPalette()},
-        {"high contrast", HighContrastPalette()}};
+    const QList<std::pair<const char *, QPalette>> palettes{{"light default", QApplication::style()->standardPalette()},
+                                                            {"dark", DarkPalette()},
+                                                            {"high contrast", HighContrastPalette()}};
     for (const auto &[paletteName, palette] : palettes) {
         for (const char *name : {"Button1", "Button4", "ScrollBar1", "ScrollBar2", "Edit2", "Edit3", "Edit4"})
             QTest::addRow("%s, %s", paletteName, name) << palette << name;

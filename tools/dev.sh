@@ -21,6 +21,7 @@ build_packages+=(libxcb1-dev)  # X11: whether the X server answers at start, and
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
+test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 
 install_missing() {
@@ -37,7 +38,7 @@ install_missing() {
 }
 
 configure_and_build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
         cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 

@@ -14,11 +14,8 @@ import os
 
 import pyatspi
 
-import x11_window
-from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
-                               WINDOW_TITLE, Driver, check, driver_from_command_line, find,
-                               run, run_e2e_steps, screenshot, speed_text, wait_for_exit,
-                               wait_for_text, wait_until)
+from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, drive, extents, find,
+                     period_text, pointer_to, run, screenshot, speed_text, wait_for_exit, wait_for_text, wait_until)
 from x11_window import Rectangle
 
 # The extent of the controls in the client area: the panels' right edge, the drawing area's bottom.
@@ -39,18 +36,6 @@ CONTROLS = [("push button", "Start"), ("push button", "Löschen"), ("push button
             ("text", "Höhe in km"), ("text", "Geschwindigkeit"), ("text", "Umlaufdauer")]
 
 
-def extents(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return Rectangle(e.x, e.y, e.width, e.height)
-
-
-def pointer_to(x, y):
-    # "mousemove --sync" waits for the pointer to move, so it stalls when the pointer is there already.
-    location = dict(field.split(":") for field in run("xdotool", "getmouselocation").decode().split())
-    if (int(location["x"]), int(location["y"])) != (x, y):
-        run("xdotool", "mousemove", "--sync", str(x), str(y))
-
-
 def press_at(x, y, button=1):
     pointer_to(x, y)
     run("xdotool", "click", str(button))
@@ -65,7 +50,7 @@ def centre(rectangle):
     return rectangle.x + rectangle.width // 2, rectangle.y + rectangle.height // 2
 
 
-class ProjectorDriver(Driver):
+class ProjectorDriver(X11Driver):
     def value_of(self, bar):
         return int(bar.queryValue().currentValue)
 
@@ -129,14 +114,10 @@ class ProjectorDriver(Driver):
 
     def find_window(self):
         self.window = self.start_and_find_window()
-        state = wait_until(lambda: x11_window.state_of(self.program.pid, WINDOW_TITLE),
-                           lambda state: state is not None and state.fills_work_area, START_TIMEOUT_S,
-                           "the window maximised to the screen's work area")
-        self.client = state.client
+        self.client = self.maximised_client_area()
         check(self.client.width < CONTENT_WIDTH and self.client.height < CONTENT_HEIGHT,
               f"the client area {self.client} holds all controls: no screen for this test")
-        self.drawing = pyatspi.findDescendant(self.window, lambda a: a.name == "Umlaufbahn")
-        check(self.drawing is not None, "no drawing area named 'Umlaufbahn' in the accessibility tree")
+        self.drawing = find(self.window, None, "Umlaufbahn")
         self.controls = {(role, name): find(self.window, role, name) for role, name in CONTROLS}
         return f"client area {self.client.width}x{self.client.height} at ({self.client.x}, {self.client.y})"
 
@@ -215,8 +196,8 @@ class ProjectorDriver(Driver):
         start, period = self.controls[("push button", "Start")], self.controls[("text", "Umlaufdauer")]
         self.check_in_view(start)
         press_at(*centre(extents(start)))
-        wait_for_text(period, "1 : 40 : 52", RUN_TIMEOUT_S, "period readout after a run at 800 km")
-        return "bottom corners in view; Start clicked there: '1 : 40 : 52'"
+        wait_for_text(period, period_text(800), RUN_TIMEOUT_S, "period readout after a run at 800 km")
+        return f"bottom corners in view; Start clicked there: {period_text(800)!r}"
 
     def drag_back_to_top(self):
         down = extents(self.vertical)
@@ -232,24 +213,21 @@ class ProjectorDriver(Driver):
         end = self.controls[("push button", "Ende")]
         self.check_in_view(end)
         press_at(*centre(extents(end)))
-        return wait_for_exit(self.program)
+        return wait_for_exit(self.program.process)
 
-
-def main():
-    driver = driver_from_command_line(ProjectorDriver, __doc__)
-    steps = [
-        ("the window is maximised to the projector's work area", driver.find_window),
-        ("both scroll bars appear, the view starts at the top left", driver.scroll_bars_appear),
-        ("the horizontal scroll bar's right arrow brings every control into view",
-         driver.right_arrow_shows_every_control),
-        ("the altitude slider, scrolled into view, works", driver.slider_in_view_works),
-        ("the mouse wheel brings the drawing area's bottom into view", driver.wheel_shows_bottom),
-        ("the mouse wheel scrolls back left; Start works there", driver.wheel_left_then_start),
-        ("dragging the vertical scroll bar's handle scrolls back to the top", driver.drag_back_to_top),
-        ("Ende, in view, ends the program", driver.end_in_view),
-    ]
-    run_e2e_steps(driver, steps)
+    def steps(self):
+        return [
+            ("the window is maximised to the projector's work area", self.find_window),
+            ("both scroll bars appear, the view starts at the top left", self.scroll_bars_appear),
+            ("the horizontal scroll bar's right arrow brings every control into view",
+             self.right_arrow_shows_every_control),
+            ("the altitude slider, scrolled into view, works", self.slider_in_view_works),
+            ("the mouse wheel brings the drawing area's bottom into view", self.wheel_shows_bottom),
+            ("the mouse wheel scrolls back left; Start works there", self.wheel_left_then_start),
+            ("dragging the vertical scroll bar's handle scrolls back to the top", self.drag_back_to_top),
+            ("Ende, in view, ends the program", self.end_in_view),
+        ]
 
 
 if __name__ == "__main__":
-    main()
+    drive(ProjectorDriver, "e2e", __doc__)

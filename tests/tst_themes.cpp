@@ -131,8 +131,10 @@ void TestThemes::textContrast()
     QFETCH(QPalette, palette);
     const PaletteScope scope(palette);
     const auto form = OpenWindow();
+    // The info box open, as INFO opens it, and both readouts filled again after it.
+    form->Button2Click();
+    InitOrbit();
     ShowPeriod(6052);
-    form->Panel5->show();
     const QImage image = Rendered(form.get());
 
     QStringList failures;
@@ -151,6 +153,7 @@ void TestThemes::textContrast()
         if (!framed && !qobject_cast<QLabel *>(control))
             continue;
         ++controls;
+        QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
         // Inside the frame of a button or field, where its text and its own background are.
         const QRect place = PlaceIn(form.get(), control);
         check(control->objectName(), MeasureText(image, framed ? place.adjusted(3, 3, -3, -3) : place));

@@ -171,7 +171,11 @@ void TestAccessibility::descriptions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
 
-    QTest::addRow("period field") << "Edit4" << "Stunden : Minuten : Sekunden";
+    // Units as words: a screen reader reads "m/s" as "m Schrägstrich s" and a colon as "Doppelpunkt".
+    QTest::addRow("period field") << "Edit4"
+                                  << "Stunden, Minuten, Sekunden";
+    QTest::addRow("speed field") << "Edit3"
+                                 << "Meter pro Sekunde, Kilometer pro Stunde";
     QTest::addRow("speed slider") << "ScrollBar2" << "von langsam bis schnell";
 }
 
@@ -193,7 +197,7 @@ void TestAccessibility::periodLabels()
     const auto labels = field->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.front().first->object(), form->Label3);
-    QCOMPARE(AccessibleOf(form->Label4)->text(QAccessible::Name), "Stunden : Minuten : Sekunden");
+    QCOMPARE(AccessibleOf(form->Label4)->text(QAccessible::Name), "Stunden, Minuten, Sekunden");
 }
 
 void TestAccessibility::infoTextReadable()
@@ -244,7 +248,9 @@ void TestAccessibility::announcements()
     form->ScrollBar2->setValue(form->ScrollBar2->maximum());
     form->Button1->setFocus();
     form->Button1Click();
-    QCOMPARE(Announcements(form.get()), QStringList({"Umlaufdauer 1 : 40 : 52, Stunden : Minuten : Sekunden"}));
+    QCOMPARE(Announcements(form.get()), QStringList({"Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
+    // What the field shows stays as it is.
+    QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(QApplication::focusWidget(), form->Button1);
 
     // The info box announces its text, in place of the period.

@@ -3,7 +3,9 @@
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
 #include "DesignedPlacement.h"
+#include "EnterPressesButtons.h"
 #include "ErrorBox.h"
+#include "FocusMark.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "TextConversion.h"
@@ -41,6 +43,8 @@ TForm1::TForm1(QWidget *parent)
     if (info.open(QIODevice::ReadOnly))
         Image2->setText(QString::fromUtf8(info.readAll()));
     SetUpAccessibility(this);
+    MarkFocus(this);
+    PressButtonsWithEnter(this);
 
     ReadRegionalSettings();
 

@@ -286,7 +286,9 @@ def find_application(process):
     def probe():
         check(process.poll() is None, f"the program ended at once with exit code {process.returncode}")
         desktop = pyatspi.Registry.getDesktop(0)
-        return next((app for app in desktop if app is not None and app.get_process_id() == pid), None)
+        # Under a GTK platform theme GTK registers the same process too, as an application without windows.
+        return next((app for app in desktop if app is not None and app.get_process_id() == pid
+                     and app.get_toolkit_name() == "Qt"), None)
 
     return look_up(probe, START_TIMEOUT_S, f"the program (pid {pid}) on the accessibility bus")
 

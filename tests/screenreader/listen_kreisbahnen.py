@@ -126,7 +126,9 @@ def until_heard(*phrases):
 # What a pupil should hear at each step, the program's texts worked out independently of its code.
 SPEED_800_KM = " ".join(speed_text(800, ".").split())  # German digit grouping; Orca folds the blanks
 PERIOD_800_KM = period_text(800)
-UNITS = "Stunden : Minuten : Sekunden"
+PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"  # the same 6052 s in words
+UNITS = "Stunden, Minuten, Sekunden"
+SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
 INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
              "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
              "Das ist auch die Umlaufdauer eines geostationären Satelliten."]
@@ -183,8 +185,8 @@ class ListeningDriver(Driver):
         return wait_for_exit(self.program.process)
 
     def steps(self):
-        # The focus stays on "Start"; the period is announced when the run ends.
-        announcement = f"Umlaufdauer {PERIOD_800_KM}, {UNITS}"
+        # The focus stays on "Start"; the period is announced in words when the run ends.
+        announcement = f"Umlaufdauer {PERIOD_800_KM_SPOKEN}"
         # Flat review, "read all" (keypad plus twice): the whole window, not just one panel.
         whole_window = [INFO_TEXT[0], "Umlaufbahn", "Höhe in km 800", *INFO_TEXT[1:], "Start", "Geschwindigkeit",
                         "Umlaufdauer", UNITS, "Simulationsgeschwindigkeit", "langsam schnell", "Infobox schließen",
@@ -197,7 +199,8 @@ class ListeningDriver(Driver):
             # Every control in the tab order, which puts "Ende", "INFO", "Löschen" before the slider.
             self.tab_to("the altitude field", "Höhe in km Text", once=["800 ausgewählt"]),
             self.tab_to("Start", "Start Druckknopf"),
-            self.tab_to("the speed field", "Geschwindigkeit nur lesbar Text", once=[SPEED_800_KM + " ausgewählt"]),
+            self.tab_to("the speed field", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
+                        once=[SPEED_800_KM + " ausgewählt"]),
             self.tab_to("the empty period field", "Umlaufdauer nur lesbar Text", UNITS),
             self.tab_to("Ende", "Ende Druckknopf"),
             self.tab_to("INFO", "INFO Druckknopf"),
@@ -208,9 +211,9 @@ class ListeningDriver(Driver):
             self.tab_to("the altitude slider (round again)", "Höhe in km Rollbalken 800"),
             self.tab_to("the altitude field", "Höhe in km Text", once=["800 ausgewählt"]),
             self.tab_to("Start", "Start Druckknopf"),
-            ("run an orbit with Start", self.listen(lambda: key("space"), hears(announcement),
+            ("run an orbit with Start", self.listen(lambda: key("space"), hears(announcement, never=[PERIOD_800_KM]),
                                                     until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)),
-            self.tab_to("the speed field after the run", "Geschwindigkeit nur lesbar Text",
+            self.tab_to("the speed field after the run", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
                         once=[SPEED_800_KM + " ausgewählt"]),
             self.tab_to("the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,
                         once=[PERIOD_800_KM + " ausgewählt"]),

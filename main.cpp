@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "DesktopSetUp.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
         return 1;
     LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
-    LoadQtTranslations(application);
+    SetUpDesktop(application);
     TForm1 window;
     window.showMaximized();
     return application.exec();

@@ -3,18 +3,24 @@
 // handle the pending events. The loops run in one process, taking turns round after round, and
 // the medians are compared, so that load from other processes hits them alike.
 //
-// The bare loop runs twice: on a window of its own, and on a widget nested as deep as the
-// drawing area is (in a scroll area's client widget), which tells how much of the difference
-// is only the widget's place in the window.
+// The bare loop runs three times: on a window of its own along a circle that visits each pixel
+// about once, on a widget nested as deep as the drawing area is (in a scroll area's client
+// widget), which tells how much of the difference is only the widget's place in the window, and
+// along the real 800 km path, which visits each pixel about 70 times in a row. The real run asks
+// for a repaint only where a step changes a pixel; the bare loops ask at every step.
 //
 // usage: bench_runloop [rounds] (default 5)
 // Run with QT_QPA_PLATFORM=offscreen or under an X server (xcb); bench/run_benchmarks.sh does both.
+//
+// usage: bench_runloop --start-only [rounds]
+// Start at 800 km alone, for comparing the same run at several scales (QT_SCALE_FACTOR).
 //
 // usage: bench_runloop --maximized [rounds]
 // Start alone, with the window maximised as the program shows it, so that the figures compare
 // window systems (native Wayland, XWayland, X11) as a user meets them; it needs a window manager
 // or compositor that maximises. Besides the step's cost it gives the time of a whole run at
-// 800 km and, worked out from that cost, of one at 35,786 km.
+// 800 km and at 35,786 km.
+#include "DrawingArea.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -37,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <time.h>
@@ -44,6 +51,7 @@
 namespace {
 
 constexpr long StepsAt800Km = 24'209;
+constexpr long StepsAt35786Km = 344'655;
 
 // A widget that shows a QImage and repaints only the rectangle it is asked to.
 class ImageWidget : public QWidget {
@@ -143,6 +151,16 @@ Timing TimeRealRun(TForm1 &form)
     return Stop(watch, std::lround(Orbit.Elapsed / Orbit.TimeStep));
 }
 
+// A different count means the model or the run changed, and the figures are of another run.
+Timing Checked(const Timing &timing, long steps)
+{
+    if (timing.steps != steps) {
+        std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps, steps);
+        std::exit(1);
+    }
+    return timing;
+}
+
 // A circle about as wide as the 800 km trace, one point a step, worked out before the clock runs.
 std::vector<QPoint> CirclePath(long steps)
 {
@@ -154,6 +172,20 @@ std::vector<QPoint> CirclePath(long steps)
         path.emplace_back(400 + int(std::lround(radius * std::cos(angle))),
                           399 - int(std::lround(radius * std::sin(angle))));
     }
+    return path;
+}
+
+// The pixels the real run at 800 km and the middle speed visits, one a step.
+std::vector<QPoint> PathOf800KmRun()
+{
+    SetUpOrbit(800);
+    Orbit.Elapsed = 0;
+    std::vector<QPoint> path;
+    double estimate = 0;
+    do {
+        estimate = OrbitStep(0.25);
+        path.emplace_back(int(MetresToPixelX(Orbit.PosX)), int(MetresToPixelY(Orbit.PosY)));
+    } while (!(Orbit.Elapsed >= estimate));
     return path;
 }
 
@@ -183,20 +215,6 @@ double Median(const std::vector<T> &samples, Figure figure)
         values.push_back(figure(sample));
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// Steps of a run at the given altitude and step size: the model alone, no window.
-long StepsOfRun(const char *altitudeKm, double timeStep)
-{
-    SetUpOrbit(std::strtold(altitudeKm, nullptr));
-    Orbit.Elapsed = 0;
-    long steps = 0;
-    double estimate = 0;
-    do {
-        estimate = OrbitStep(timeStep);
-        ++steps;
-    } while (!(Orbit.Elapsed >= estimate));
-    return steps;
 }
 
 bool WaitUntilMaximized(QWidget &widget)
@@ -246,6 +264,21 @@ private:
     QWindow *Window;
 };
 
+// One run at the given altitude in the shown window, or nothing when the window was not exposed
+// all along.
+std::optional<Timing> TimeExposedRun(TForm1 &form, ExposureWatch &exposure, const char *altitudeKm, long steps)
+{
+    WriteText(form.Edit2, QString::fromLatin1(altitudeKm));
+    exposure.Unexposed = 0;
+    const Timing timing = Checked(TimeRealRun(form), steps);
+    if (exposure.Unexposed == 0 && form.windowHandle()->isExposed())
+        return timing;
+    std::printf("a run at %s km: the window was not exposed all along (%.2f us/step): discarded\n", altitudeKm,
+                timing.wallPerStep);
+    WaitUntilMaximized(form);
+    return std::nullopt;
+}
+
 int MaximizedMain(int rounds)
 {
     TForm1 form;
@@ -258,46 +291,62 @@ int MaximizedMain(int rounds)
                      form.windowHandle()->isExposed() ? "exposed" : "not exposed");
         return 1;
     }
-    WriteText(form.Edit2, QStringLiteral("800"));
     form.ScrollBar2->setValue(50);
-    const double timeStep = form.ScrollBar2->value() / 200.0;
-    const long geostationarySteps = StepsOfRun("35786", timeStep);
     ExposureWatch exposure(form.windowHandle());
 
-    // The first run warms up and is left out; so is any run during which the window was not exposed.
-    std::vector<Timing> timings;
-    for (int run = 0, discarded = 0; int(timings.size()) < rounds; ++run) {
-        exposure.Unexposed = 0;
-        const Timing timing = TimeRealRun(form);
-        if (timing.steps != StepsAt800Km) {
-            std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps,
-                         StepsAt800Km);
-            return 1;
-        }
-        const bool exposedThroughout = exposure.Unexposed == 0 && form.windowHandle()->isExposed();
-        if (!exposedThroughout) {
-            std::printf("run %d: the window was not exposed all along (%.2f us/step): discarded\n", run + 1,
-                        timing.wallPerStep);
+    // The first round warms up and is left out; so is any run during which the window was not exposed.
+    std::vector<Timing> near, geostationary;
+    for (int round = 0, discarded = 0; int(near.size()) < rounds; ++round) {
+        const std::optional<Timing> nearRun = TimeExposedRun(form, exposure, "800", StepsAt800Km);
+        const std::optional<Timing> farRun = TimeExposedRun(form, exposure, "35786", StepsAt35786Km);
+        if (!nearRun || !farRun) {
             if (++discarded > rounds) {
                 std::fprintf(stderr, "bench_runloop: the window kept losing its exposure; no true figure\n");
                 return 1;
             }
-            WaitUntilMaximized(form);
-        } else if (run > 0) {
-            timings.push_back(timing);
-            std::printf("round %zu: %.2f us/step\n", timings.size(), timing.wallPerStep);
+        } else if (round > 0) {
+            near.push_back(*nearRun);
+            geostationary.push_back(*farRun);
+            std::printf("round %zu: %.2f us/step at 800 km, %.2f at 35,786 km\n", near.size(), nearRun->wallPerStep,
+                        farRun->wallPerStep);
         }
     }
+    const double wall = Median(near, [](const Timing &timing) { return timing.wallPerStep; });
+    const double cpu = Median(near, [](const Timing &timing) { return timing.cpuPerStep; });
+    const double farWall = Median(geostationary, [](const Timing &timing) { return timing.wallPerStep; });
+    const double nearSeconds = wall * double(StepsAt800Km) / 1e6;
+    const double farSeconds = farWall * double(StepsAt35786Km) / 1e6;
+    std::printf("platform %s, window %d x %d (maximised), Start at the middle speed, median of %d rounds:\n",
+                qPrintable(QGuiApplication::platformName()), form.width(), form.height(), rounds);
+    std::printf("  800 km: %.2f us/step (CPU of this thread %.2f)\n", wall, cpu);
+    std::printf("  run at 800 km (%ld steps): %.2f s; at 35,786 km (%ld steps): %.1f s\n", StepsAt800Km, nearSeconds,
+                StepsAt35786Km, farSeconds);
+    // One line that bench/run_benchmarks.sh gathers into its table of window systems.
+    std::printf("summary: %.1f %.1f %.2f %.1f\n", wall, cpu, nearSeconds, farSeconds);
+    return 0;
+}
+
+// Start at 800 km alone, round after round: the figure to compare across scales.
+int StartOnlyMain(int rounds)
+{
+    TForm1 form;
+    form.show();
+    if (!WaitUntilExposed(form)) {
+        std::fprintf(stderr, "bench_runloop: the window was not shown within 5 s\n");
+        return 1;
+    }
+    WriteText(form.Edit2, QStringLiteral("800"));
+    form.ScrollBar2->setValue(50);
+    TimeRealRun(form);
+    std::vector<Timing> timings;
+    for (int round = 0; round < rounds; ++round)
+        timings.push_back(Checked(TimeRealRun(form), StepsAt800Km));
     const double wall = Median(timings, [](const Timing &timing) { return timing.wallPerStep; });
     const double cpu = Median(timings, [](const Timing &timing) { return timing.cpuPerStep; });
-    std::printf("platform %s, window %d x %d (maximised), Start at 800 km, median of %d rounds:\n",
-                qPrintable(QGuiApplication::platformName()), form.width(), form.height(), rounds);
-    std::printf("  %.2f us/step (CPU of this thread %.2f)\n", wall, cpu);
-    std::printf("  run at 800 km (%ld steps): %.1f s; at 35,786 km (%ld steps): about %.0f s\n", StepsAt800Km,
-                wall * double(StepsAt800Km) / 1e6, geostationarySteps, wall * double(geostationarySteps) / 1e6);
-    // One line that bench/run_benchmarks.sh gathers into its table of window systems.
-    std::printf("summary: %.1f %.1f %.1f %.0f\n", wall, cpu, wall * double(StepsAt800Km) / 1e6,
-                wall * double(geostationarySteps) / 1e6);
+    std::printf("platform %s, device pixel ratio %.2f, Start at 800 km, median of %d rounds: %.2f us/step "
+                "(CPU of this thread %.2f)\n",
+                qPrintable(QGuiApplication::platformName()), form.devicePixelRatioF(), rounds, wall, cpu);
+    std::printf("summary: %.2f %.2f\n", wall, cpu);
     return 0;
 }
 
@@ -308,6 +357,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--maximized") == 0)
         return MaximizedMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)
+        return StartOnlyMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     TForm1 form;
     form.show();
@@ -324,24 +375,22 @@ int main(int argc, char *argv[])
     form.ScrollBar2->setValue(50);
 
     const std::vector<QPoint> path = CirclePath(StepsAt800Km);
+    const std::vector<QPoint> realPath = PathOf800KmRun();
+    if (long(realPath.size()) != StepsAt800Km) {
+        std::fprintf(stderr, "bench_runloop: the model took %zu steps at 800 km instead of %ld\n", realPath.size(),
+                     StepsAt800Km);
+        return 1;
+    }
     struct Loop {
         const char *name;
         std::function<Timing()> run;
         std::vector<Timing> timings;
     };
     std::vector<Loop> loops{
-        {"Start at 800 km", [&form] {
-             const Timing timing = TimeRealRun(form);
-             // A different count means the model or the run changed, and the figures are of another run.
-             if (timing.steps != StepsAt800Km) {
-                 std::fprintf(stderr, "bench_runloop: the run took %ld steps instead of %ld\n", timing.steps,
-                              StepsAt800Km);
-                 std::exit(1);
-             }
-             return timing;
-         }, {}},
+        {"Start at 800 km", [&form] { return Checked(TimeRealRun(form), StepsAt800Km); }, {}},
         {"bare loop", [&bare, &path] { return TimeBareLoop(bare, path); }, {}},
         {"bare loop, nested widget", [&nested, &path] { return TimeBareLoop(*nested.Image, path); }, {}},
+        {"bare loop, 800 km path", [&bare, &realPath] { return TimeBareLoop(bare, realPath); }, {}},
     };
     for (Loop &loop : loops)
         loop.run();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of an existing build (it builds nothing) and prints the figures:
 # the window programs once on the offscreen platform and once on xcb under an Xvfb of their own;
-# then the run loop with the window maximised on native Wayland, through XWayland and on Xvfb
-# with a window manager, side by side.
+# a run on screens scaled to 100, 125 and 150 %; then the run loop with the window maximised on
+# native Wayland, through XWayland and on Xvfb with a window manager, side by side.
 #   bench/run_benchmarks.sh [build directory, default build]
 set -euo pipefail
 
@@ -46,6 +46,43 @@ export QT_QPA_PLATFORM=xcb
 run bench_runloop
 run bench_memory
 run bench_startup
+
+# median_of: the median of the numbers on standard input, one a line.
+median_of() {
+    sort -g | awk '{ values[NR] = $1 } END { print NR ? values[int((NR + 1) / 2)] : "-" }'
+}
+
+# The same run on screens scaled as a desktop's scaling sets them (QT_SCALE_FACTOR), on a screen
+# large enough for the window at 150 %; the scales take turns, round after round.
+echo "### scaled screens (xcb, Xvfb 2560 x 1600): Start at 800 km"
+if [ -x "$bench_dir/bench_runloop" ]; then
+    start_xvfb "$logdir/xvfb-scaled.log" 2560x1600
+    scales=(1 1.25 1.5)
+    scaled=()
+    for round in 1 2 3; do
+        for scale in "${scales[@]}"; do
+            if output=$(QT_SCALE_FACTOR=$scale "$bench_dir/bench_runloop" --start-only 3); then
+                scaled+=("$scale $(sed -n 's/^summary: //p' <<<"$output")")
+            fi
+            echo "round $round: $(head -n 1 <<<"$output")"
+        done
+    done
+    per_step() {
+        for entry in "${scaled[@]}"; do
+            read -r scale wall _ <<<"$entry"
+            [ "$scale" = "$1" ] && echo "$wall"
+        done | median_of
+    }
+    reference=$(per_step 1)
+    printf '  %-6s %14s %18s\n' "scale" "us/step (wall)" "against 100 %"
+    for scale in "${scales[@]}"; do
+        figure=$(per_step "$scale")
+        printf '  %-6s %14s %18s\n' "$scale" "$figure" "$(awk -v a="$figure" -v b="$reference" 'BEGIN { printf "%.2f", a / b }')"
+    done
+    echo "  (goal: at most 1.3 against 100 %)"
+else
+    echo "== bench_runloop: not built, skipped"
+fi
 
 # The same run on each window system a user may have, on a 1920 x 1080 screen with the window
 # maximised: Qt 6.4 on native Wayland copies the whole window buffer at every step.
@@ -94,11 +131,11 @@ column_of() {
         if [ "${summary%%|*}" = "$1" ]; then
             awk -v n="$2" '{ print $n }' <<<"${summary#*|}"
         fi
-    done | sort -g | awk '{ values[NR] = $1 } END { print NR ? values[int((NR + 1) / 2)] : "-" }'
+    done | median_of
 }
 echo "### window systems side by side: median of $rounds rounds, the window maximised on 1920 x 1080"
-printf '  %-18s %14s %14s %12s %16s\n' "" "us/step (wall)" "us/step (CPU)" "800 km run" "35,786 km run"
+printf '  %-18s %14s %14s %12s %16s\n' "" "800 km: us/step" "(CPU)" "800 km run" "35,786 km run"
 for window_system in "native Wayland" "XWayland" "Xvfb with openbox"; do
     printf '  %-18s %14s %14s %12s %16s\n' "$window_system" "$(column_of "$window_system" 1)" \
-        "$(column_of "$window_system" 2)" "$(column_of "$window_system" 3) s" "about $(column_of "$window_system" 4) s"
+        "$(column_of "$window_system" 2)" "$(column_of "$window_system" 3) s" "$(column_of "$window_system" 4) s"
 done

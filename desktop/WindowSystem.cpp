@@ -153,9 +153,9 @@ QByteArray FirstPlatform(int argc, char *argv[])
     if (chosen.isEmpty())
         chosen = qgetenv("QT_QPA_PLATFORM");
     if (chosen.isEmpty()) {
-        const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                                    !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET") ||
-                                    qgetenv("XDG_SESSION_TYPE") == "wayland";
+        const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                                    || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")
+                                    || qgetenv("XDG_SESSION_TYPE") == "wayland";
         return waylandSession ? QByteArray("wayland") : QByteArray();
     }
     // "wayland;xcb", "wayland:option": the name of the first.
@@ -168,10 +168,10 @@ QtMessageHandler HandlerBeforeBuffers = nullptr;
 // both only restate the choice made here. Every other message passes.
 void QuietAboutNoBuffers(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool restatesChoice =
-        type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.qpa.wayland") == 0 &&
-        (message == QLatin1String("Failed to load client buffer integration: \"none\"") ||
-         message.startsWith(QLatin1String("Available client buffer integrations:")));
+    const bool restatesChoice = type == QtWarningMsg && context.category
+                                && std::strcmp(context.category, "qt.qpa.wayland") == 0
+                                && (message == QLatin1String("Failed to load client buffer integration: \"none\"")
+                                    || message.startsWith(QLatin1String("Available client buffer integrations:")));
     if (!restatesChoice)
         HandlerBeforeBuffers(type, context, message);
 }

@@ -160,10 +160,14 @@ void TestHighDpi::pictureAtFractionalRatios()
                 disc |= QRect(x, y, 1, 1);
     const QRect expected(QPoint(qRound(349 * ratio), qRound(349 * ratio)),
                          QPoint(qRound(451 * ratio) - 1, qRound(451 * ratio) - 1));
-    for (const auto &[edge, want] : {std::pair{disc.left(), expected.left()}, {disc.top(), expected.top()},
-                                     {disc.right(), expected.right()}, {disc.bottom(), expected.bottom()}})
+    for (const auto &[edge, want] : {std::pair{disc.left(), expected.left()},
+                                     {disc.top(), expected.top()},
+                                     {disc.right(), expected.right()},
+                                     {disc.bottom(), expected.bottom()}})
         QVERIFY2(std::abs(edge - want) <= 1, qPrintable(QStringLiteral("disc at %1, %2 to %3, %4 device pixels")
-                                                            .arg(disc.left()).arg(disc.top()).arg(disc.right())
+                                                            .arg(disc.left())
+                                                            .arg(disc.top())
+                                                            .arg(disc.right())
                                                             .arg(disc.bottom())));
 
     // Sharp: more detail than the small picture enlarged to the same size (about 20 to 30 % more).
@@ -213,7 +217,9 @@ void TestHighDpi::markOnWholeDevicePixels()
             const QRgb want = devicePixels.contains(x, y) ? Yellow : before.pixel(x, y);
             if (after.pixel(x, y) != want)
                 QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
-                                     .arg(x).arg(y).arg(after.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(after.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
                                      .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))));
         }
     }

@@ -55,8 +55,10 @@ void TestWindowSystem::buffersLeftOut_data()
     QTest::addRow("Wayland with an option") << QStringList{"QT_QPA_PLATFORM=wayland:foo"} << QStringList{} << none;
     QTest::addRow("Wayland on the command line")
         << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{"-platform", "wayland"} << none;
-    QTest::addRow("a Wayland display, nothing chosen") << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList{} << none;
-    QTest::addRow("a Wayland session, nothing chosen") << QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList{} << none;
+    QTest::addRow("a Wayland display, nothing chosen")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QStringList{} << none;
+    QTest::addRow("a Wayland session, nothing chosen")
+        << QStringList{"XDG_SESSION_TYPE=wayland"} << QStringList{} << none;
     QTest::addRow("the user's own integration")
         << QStringList{"QT_QPA_PLATFORM=wayland", "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=wayland-egl"} << QStringList{}
         << QByteArray("wayland-egl");

@@ -21,8 +21,8 @@ int main(int argc, char *argv[])
     QFile output(QString::fromLocal8Bit(argv[2]));
     bool written = output.open(QIODevice::WriteOnly);
     for (int row = 0; written && row < picture.height(); ++row)
-        written = output.write(reinterpret_cast<const char *>(picture.constScanLine(row)), picture.width() * 4) ==
-                  picture.width() * 4;
+        written = output.write(reinterpret_cast<const char *>(picture.constScanLine(row)), picture.width() * 4)
+                  == picture.width() * 4;
     if (!written || !output.flush()) {
         std::fprintf(stderr, "raw_pixels: cannot write %s\n", argv[2]);
         output.remove();

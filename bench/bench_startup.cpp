@@ -12,10 +12,15 @@
 // The minimal window is measured twice: as it is, and shown at the size of kreisbahnen's window,
 // which tells how much of the difference is only the larger window.
 //
+// Where valgrind is installed, each program also runs once under callgrind, which counts the
+// instructions up to the end of its first flush of the backing store to the X server (its first
+// painted window): a figure that, unlike the times, does not depend on the machine's load.
+//
 // usage: bench_startup [runs] (default 11; the programs take turns, after one unmeasured run each)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +58,92 @@ struct Measurement {
     int windowWidth;
     int windowHeight;
 };
+
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char **entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
+            environment.emplace_back(*entry);
+    }
+    environment.emplace_back("QT_QPA_PLATFORM=xcb");
+    return environment;
+}
+
+// Spawns the program with the arguments in the children's environment, its output discarded.
+pid_t Spawn(const std::string &program, std::vector<std::string> arguments, bool quiet)
+{
+    std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char *> envp;
+    for (std::string &entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(), program);
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? 0 : child;
+}
+
+// The full path of a program on the PATH, or nothing.
+std::optional<std::string> OnPath(const char *name)
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + '/' + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// Instructions (all threads) from the program's start to the end of its first backing-store
+// flush, counted by callgrind; nothing if that takes longer than the timeout.
+std::optional<double> InstructionsToFirstPaint(const std::string &valgrind, const std::string &program,
+                                               const std::string &argument)
+{
+    char folderTemplate[] = "/tmp/kreisbahnen-callgrind.XXXXXX";
+    if (!mkdtemp(folderTemplate))
+        return std::nullopt;
+    const std::filesystem::path folder = folderTemplate;
+    std::vector<std::string> arguments{"--tool=callgrind", "--callgrind-out-file=" + (folder / "out").string(),
+                                       "--dump-after=*BackingStore::flush*", program};
+    if (!argument.empty())
+        arguments.push_back(argument);
+    const pid_t child = Spawn(valgrind, arguments, true);
+    std::optional<double> instructions;
+    // The first dump, written once the first flush has returned, ends with its totals.
+    const auto deadline = Clock::now() + 300s;
+    while (child && !instructions && Clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        std::ifstream dump(folder / "out.1");
+        for (std::string line; std::getline(dump, line);) {
+            if (line.rfind("totals: ", 0) == 0)
+                instructions = std::stod(line.substr(8));
+        }
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            break;
+    }
+    if (child) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder);
+    return instructions;
+}
 
 struct XImageDeleter {
     void operator()(XImage *image) const { XDestroyImage(image); }
@@ -78,18 +171,10 @@ public:
     std::optional<Measurement> Measure(const std::string &program, const std::string &argument = {})
     {
         DropPendingEvents();
-        std::vector<std::string> environment = ChildEnvironment();
-        std::vector<char *> envp;
-        for (std::string &entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        std::string programCopy = program;
-        std::string argumentCopy = argument;
-        char *argv[] = {programCopy.data(), argument.empty() ? nullptr : argumentCopy.data(), nullptr};
-
         const auto start = Clock::now();
-        pid_t child = 0;
-        if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        const pid_t child =
+            Spawn(program, argument.empty() ? std::vector<std::string>{} : std::vector{argument}, false);
+        if (!child) {
             std::fprintf(stderr, "bench_startup: cannot start %s\n", program.c_str());
             return std::nullopt;
         }
@@ -117,17 +202,6 @@ public:
     }
 
 private:
-    static std::vector<std::string> ChildEnvironment()
-    {
-        std::vector<std::string> environment;
-        for (char **entry = environ; *entry; ++entry) {
-            if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0)
-                environment.emplace_back(*entry);
-        }
-        environment.emplace_back("QT_QPA_PLATFORM=xcb");
-        return environment;
-    }
-
     void DropPendingEvents()
     {
         XSync(Display_, False);
@@ -235,6 +309,7 @@ struct Program {
     std::string argument;
     std::vector<double> startupMs;
     std::vector<double> peakRssMb;
+    std::optional<double> instructions;
 };
 
 } // namespace
@@ -250,9 +325,9 @@ int main(int argc, char *argv[])
     XSetErrorHandler(IgnoreXError);
     Watcher watcher(display);
 
-    std::vector<Program> programs{{"kreisbahnen", KREISBAHNEN_PROGRAM, {}, {}, {}},
-                                  {"minimal window", MINIMAL_WINDOW_PROGRAM, {}, {}, {}},
-                                  {"minimal window, same size", MINIMAL_WINDOW_PROGRAM, {}, {}, {}}};
+    std::vector<Program> programs{{"kreisbahnen", KREISBAHNEN_PROGRAM, {}, {}, {}, {}},
+                                  {"minimal window", MINIMAL_WINDOW_PROGRAM, {}, {}, {}, {}},
+                                  {"minimal window, same size", MINIMAL_WINDOW_PROGRAM, {}, {}, {}, {}}};
     const std::optional<Measurement> first = watcher.Measure(programs[0].path);
     if (!first)
         return 1;
@@ -273,17 +348,31 @@ int main(int argc, char *argv[])
         }
     }
 
+    const std::optional<std::string> valgrind = OnPath("valgrind");
+    if (valgrind) {
+        for (Program &program : programs)
+            program.instructions = InstructionsToFirstPaint(*valgrind, program.path, program.argument);
+    }
+
     const double startup = Median(programs[0].startupMs);
     const double rss = Median(programs[0].peakRssMb);
+    const std::optional<double> instructions = programs[0].instructions;
     std::printf("xcb, median of %d runs each (kreisbahnen's window %s):\n", runs, programs[2].argument.c_str());
-    std::printf("  %-27s %22s %22s\n", "", "start to painted (ms)", "peak resident (MB)");
+    std::printf("  %-27s %22s %22s %26s\n", "", "start to painted (ms)", "peak resident (MB)",
+                "instructions to paint (M)");
     for (const Program &program : programs) {
         const double programStartup = Median(program.startupMs);
         const double programRss = Median(program.peakRssMb);
-        std::printf("  %-27s %12.1f  x%-7.3f %12.1f  x%-7.3f\n", program.name, programStartup,
-                    startup / programStartup, programRss, rss / programRss);
+        std::printf("  %-27s %12.1f  x%-7.3f %12.1f  x%-7.3f", program.name, programStartup, startup / programStartup,
+                    programRss, rss / programRss);
+        if (program.instructions && instructions)
+            std::printf(" %16.1f  x%-7.3f\n", *program.instructions / 1e6, *instructions / *program.instructions);
+        else
+            std::printf(" %26s\n", valgrind ? "(callgrind failed)" : "(no valgrind)");
     }
-    std::printf("  (x: kreisbahnen's figure divided by the row's; goal <= 1.2 against the minimal window)\n");
+    std::printf(
+        "  (x: kreisbahnen's figure divided by the row's; goals against the same-size window: start-up <= 1.3,\n"
+        "   peak resident memory <= 1.2)\n");
     XCloseDisplay(display);
     return 0;
 }

@@ -81,10 +81,7 @@ qint64 MetresToPixelY(double y)
 
 DrawingArea::DrawingArea(QWidget *parent)
     : QWidget(parent)
-    , MarkLayer(Side, Side, QImage::Format_Indexed8)
 {
-    MarkLayer.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(96, 96, 96)});
-    MarkLayer.fill(NoMark);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The controls that come to lie above the area are its later siblings: watch them appear.
     if (parent)
@@ -163,6 +160,12 @@ bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
     if (column < 0 || column >= Side || row < 0 || row >= Side || Covered.contains(QPoint(int(column), int(row))))
         return false;
     const QPoint pixel{int(column), int(row)};
+    // Made with the first mark: until then nothing needs it.
+    if (MarkLayer.isNull()) {
+        MarkLayer = QImage(Side, Side, QImage::Format_Indexed8);
+        MarkLayer.setColorTable({qRgba(0, 0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(96, 96, 96)});
+        MarkLayer.fill(NoMark);
+    }
     if (MarkLayer.pixelIndex(pixel) == colour)
         return false;
     MarkLayer.setPixel(pixel, colour);
@@ -206,13 +209,15 @@ void DrawingArea::PlotTracePoint(double x, double y)
 
 void DrawingArea::RefreshArea()
 {
-    MarkLayer.fill(NoMark);
     // Only the rows that hold marks differ from the background, and only once the canvas has
     // pixels of its own.
-    if (!Marked.isEmpty() && Canvas.constBits() != Picture.constBits()) {
-        const QRect rows = DeviceRect(Marked, CanvasRatio);
-        const qsizetype rowBytes = Canvas.bytesPerLine();
-        std::copy_n(Picture.constScanLine(rows.top()), rows.height() * rowBytes, Canvas.scanLine(rows.top()));
+    if (!Marked.isEmpty()) {
+        MarkLayer.fill(NoMark);
+        if (Canvas.constBits() != Picture.constBits()) {
+            const QRect rows = DeviceRect(Marked, CanvasRatio);
+            const qsizetype rowBytes = Canvas.bytesPerLine();
+            std::copy_n(Picture.constScanLine(rows.top()), rows.height() * rowBytes, Canvas.scanLine(rows.top()));
+        }
     }
     Marked = QRect();
     repaint();
@@ -220,7 +225,11 @@ void DrawingArea::RefreshArea()
 
 QImage DrawingArea::Marks() const
 {
-    return MarkLayer.convertToFormat(QImage::Format_ARGB32);
+    if (!MarkLayer.isNull())
+        return MarkLayer.convertToFormat(QImage::Format_ARGB32);
+    QImage none(Side, Side, QImage::Format_ARGB32);
+    none.fill(Qt::transparent);
+    return none;
 }
 
 void DrawingArea::paintEvent(QPaintEvent *event)

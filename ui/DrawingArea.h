@@ -43,9 +43,9 @@ private:
     void PrepareCanvas();
     void UpdateCovered();
 
-    // Which mark each logical pixel carries: the record the canvas is rebuilt from when the
-    // screen's pixel ratio changes; and the rectangle that holds them all, so that a rebuild
-    // visits no empty rows.
+    // Which mark each logical pixel carries (none before the first mark): the record the canvas
+    // is rebuilt from when the screen's pixel ratio changes; and the rectangle that holds them
+    // all, so that a rebuild visits no empty rows.
     QImage MarkLayer;
     QRect Marked;
     // The background at the screen's pixel ratio, and the same with the marks painted in:

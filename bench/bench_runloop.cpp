@@ -24,6 +24,7 @@
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
+#include "WindowSystem.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -354,6 +355,8 @@ int StartOnlyMain(int rounds)
 
 int main(int argc, char *argv[])
 {
+    // On Wayland with the buffers the program itself starts with.
+    LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--maximized") == 0)
         return MaximizedMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);

@@ -52,6 +52,12 @@ void TypeKeys(QLineEdit *edit, const QString &keys)
     }
 }
 
+// The error box's sentence about a pasted text: marked left to right, the text a directional isolate.
+QString Rejected(const QString &pasted, const QString &what)
+{
+    return QChar(0x200E) + ("'" + (QChar(0x2068) + pasted + QChar(0x2069)) + "' ist kein gültiger " + what + ".");
+}
+
 bool HasNoMarks(const QImage &marks)
 {
     for (int row = 0; row < marks.height(); ++row)
@@ -220,11 +226,11 @@ void TestCommands::pastedText_data()
     QTest::addColumn<double>("altitudeKm");
 
     const QString decimal = ExpectedForLocale().decimalText;
-    QTest::addRow("not a number") << 800 << "abc" << "'abc' ist kein gültiger Gleitkommawert." << "abc" << 800 << 800.0;
+    QTest::addRow("not a number") << 800 << "abc" << Rejected("abc", "Gleitkommawert") << "abc" << 800 << 800.0;
     QTest::addRow("decimal with the locale's separator")
-        << 800 << decimal << "'" + decimal + "' ist kein gültiger Integerwert." << decimal << 800 << 12.5;
-    QTest::addRow("exponent") << 800 << "1e3" << "'1e3' ist kein gültiger Integerwert." << "1e3" << 800 << 1000.0;
-    QTest::addRow("trailing blank") << 800 << "900 " << "'900 ' ist kein gültiger Integerwert." << "900 " << 800
+        << 800 << decimal << Rejected(decimal, "Integerwert") << decimal << 800 << 12.5;
+    QTest::addRow("exponent") << 800 << "1e3" << Rejected("1e3", "Integerwert") << "1e3" << 800 << 1000.0;
+    QTest::addRow("trailing blank") << 800 << "900 " << Rejected("900 ", "Integerwert") << "900 " << 800
                                     << 900.0;
     QTest::addRow("at the Earth's centre") << 800 << "-6378" << "Gleitkommadivision durch Null." << "-6378" << 800
                                            << -6378.0;
@@ -482,7 +488,7 @@ void TestCommands::errorDuringRunKeepsRunning()
     QTimer::singleShot(0, window.get(), [&] { PasteInto(window->Edit2, "abc"); });
     QTest::mouseClick(window->Button1, Qt::LeftButton);
 
-    QCOMPARE(boxes.Texts, QStringList{"'abc' ist kein gültiger Gleitkommawert."});
+    QCOMPARE(boxes.Texts, QStringList{Rejected("abc", "Gleitkommawert")});
     // The failed set-up cleared the stop flag and left the orbit as it was: the run flew on.
     QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
 }

@@ -215,7 +215,8 @@ class Driver:
             lambda found: found is not None, READOUT_TIMEOUT_S, "an error box after setting 'abc'")
         screenshot("wayland_error_box.png")
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
-        message = "'abc' ist kein gültiger Gleitkommawert."
+        # The sentence marked left to right, the pasted text quoted as a directional isolate.
+        message = "\u200e'\u2068abc\u2069' ist kein gültiger Gleitkommawert."
         labels = [label.name for label in
                   pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)]
         check([label for label in labels if "abc" in label] == [message],

@@ -159,6 +159,21 @@ class Driver:
         program.stop()
         return "platform plugin wayland, no window on the X display"
 
+    def wayland_on_default_socket(self):
+        # WAYLAND_DISPLAY unset, the compositor on the default socket wayland-0 of a runtime folder
+        # of this step's own (a link to weston's socket), no X display.
+        runtime = tempfile.mkdtemp(prefix="runtime-", dir=ARTIFACTS)
+        os.chmod(runtime, 0o700)
+        os.symlink(os.path.join(os.environ["XDG_RUNTIME_DIR"], WAYLAND_DISPLAY), os.path.join(runtime, "wayland-0"))
+        program = self.start("default-socket", XDG_RUNTIME_DIR=runtime)
+        window = program.find_window()
+        wait_for_text(find(window, "text", "Geschwindigkeit"), " 7,452 m/s  =  26,827 km/h", READOUT_TIMEOUT_S,
+                      "speed readout at start")
+        check(platform_plugin(program.pid) == "wayland",
+              f"platform plugin is {platform_plugin(program.pid)!r}, expected 'wayland'")
+        program.stop()
+        return "platform plugin wayland through wayland-0"
+
     # The program natively on Wayland, with no X display at all.
 
     def wayland_alone_starts(self):
@@ -237,6 +252,8 @@ def main():
     steps = [
         ("both displays, no platform chosen: the window is an X11 client", driver.x11_when_both_displays),
         ("both displays, QT_QPA_PLATFORM=wayland: the window is a Wayland client", driver.wayland_when_chosen),
+        ("WAYLAND_DISPLAY unset, a compositor on wayland-0: the window is a Wayland client",
+         driver.wayland_on_default_socket),
         ("Wayland alone: native window with the German start-up texts", driver.wayland_alone_starts),
         ("Wayland alone: Start flies once round and the trace is on the screen", driver.wayland_alone_runs),
         ("Wayland alone: text set in the altitude field shows the error box, its OK closes it",
@@ -245,7 +262,7 @@ def main():
     ]
     try:
         # The window-system cases stand alone; the native steps build on each other.
-        passed, failed = run_steps("wayland", steps, standalone_steps=2)
+        passed, failed = run_steps("wayland", steps, standalone_steps=3)
     finally:
         driver.stop_everything()
     if failed:

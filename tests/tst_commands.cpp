@@ -5,6 +5,7 @@
 #include "QtTranslations.h"
 
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -74,6 +75,7 @@ class TestCommands : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
     void startUp();
     void contextMenuInUserLanguage();
     void startRun_data();
@@ -102,6 +104,12 @@ void TestCommands::initTestCase()
 {
     // As the program does right after it creates the application.
     LoadQtTranslations(*QCoreApplication::instance());
+}
+
+void TestCommands::init()
+{
+    // A mark off the area is clipped before it is drawn; QImage would only warn about it.
+    QTest::failOnWarning(QRegularExpression("QImage::setPixel: coordinate .* out of range"));
 }
 
 void TestCommands::startUp()

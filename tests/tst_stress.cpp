@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -13,6 +14,7 @@ class TestStress : public QObject {
 
 private slots:
     void initTestCase();
+    void init();
     void manyNestedStarts();
     void nestingBeyondTheStack();
     void commandsInQuickSuccession_data();
@@ -27,6 +29,12 @@ void TestStress::initTestCase()
     QCOMPARE(getrlimit(RLIMIT_STACK, &stack), 0);
     stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 4 * 1024 * 1024);
     QCOMPARE(setrlimit(RLIMIT_STACK, &stack), 0);
+}
+
+void TestStress::init()
+{
+    // A mark off the area is clipped before it is drawn; QImage would only warn about it.
+    QTest::failOnWarning(QRegularExpression("QImage::setPixel: coordinate .* out of range"));
 }
 
 void TestStress::manyNestedStarts()

@@ -1,5 +1,5 @@
 #include "CommandLine.h"
-#include "QtTranslations.h"
+#include "DesktopSetUp.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char *argv[])
     if (!ChooseWindowSystem(argc, argv))
         return 1;
     QApplication application(argc, argv);
-    LoadQtTranslations(application);
+    SetUpDesktop(application);
     TForm1 window;
     window.showMaximized();
     return application.exec();

@@ -25,7 +25,8 @@ run() {
     fi
 }
 
-source tests/lib/display_servers.sh
+# shellcheck source=../tests/lib/desktop_session.sh
+source tests/lib/desktop_session.sh
 trap stop_started_processes EXIT
 trap 'exit 143' TERM INT HUP
 logdir=$(mktemp -d -t kreisbahnen-bench.XXXXXX)

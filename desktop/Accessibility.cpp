@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -11,12 +12,67 @@
 namespace {
 
 // Qt 6.4 has no announcement event yet. What Orca does speak, wherever the focus is, is a
-// notification that appears: this empty one-pixel widget is one, named by the text to say.
+// notification that appears: this empty one-pixel widget is one, named by the text to say. Once the
+// user acts (a key, a click) or the window moves, the news is old: the board is then hidden and
+// unnamed, so that nothing of it is left for exploring the screen to meet.
 class AnnouncementBoard : public QWidget {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    explicit AnnouncementBoard(QWidget *window)
+        : QWidget(window)
+    {
+        // Shown only to announce, never along with the window.
+        hide();
+        window->installEventFilter(this);
+    }
+
+    void Say(const QString &text)
+    {
+        StandOffScreen();
+        // Appearing is what Orca speaks: hide the last announcement first.
+        hide();
+        setAccessibleName(text);
+        show();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            if (watched == parentWidget()) {
+                StandOffScreen();
+                Clear();
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            Clear();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    // Not empty, since Qt reports no widget of zero size as shown; just off the screen's top-left
+    // corner wherever the window stands, so that it shows nothing and flat review, which reads what
+    // is on screen, skips it.
+    void StandOffScreen() { setGeometry(QRect(parentWidget()->mapFromGlobal(QPoint(-1, -1)), QSize(1, 1))); }
+
+    void Clear()
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        if (isVisible())
+            hide();
+        if (!accessibleName().isEmpty())
+            setAccessibleName(QString());
+    }
 };
 
 QAccessibleInterface *AccessibleFactory(const QString &className, QObject *object)
@@ -96,14 +152,7 @@ void Announce(QWidget *window, const QString &text)
         if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(board))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
     }
-    // Not empty, since Qt reports no widget of zero size as shown; just off the screen's top-left
-    // corner wherever the window stands (a window manager or the designed place moves it), so
-    // that it shows nothing and flat review, which reads what is on screen, skips it.
-    board->setGeometry(QRect(window->mapFromGlobal(QPoint(-1, -1)), QSize(1, 1)));
-    // Appearing is what Orca speaks: hide the last announcement first.
-    board->hide();
-    board->setAccessibleName(text);
-    board->show();
+    board->Say(text);
 }
 
 #include "Accessibility.moc"

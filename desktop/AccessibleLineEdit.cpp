@@ -3,6 +3,19 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 
+#include <algorithm>
+
+namespace {
+
+// Qt's bridge pads an insert whose length exceeds its text with whatever memory held, before the
+// text reaches us; a control character has no business in a line edit and is refused as a whole.
+bool HoldsControlCharacter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 AccessibleLineEdit::AccessibleLineEdit(QLineEdit *edit)
     : QAccessibleWidget(edit, QAccessible::EditableText)
 {
@@ -39,7 +52,7 @@ void AccessibleLineEdit::setText(QAccessible::Text kind, const QString &text)
         QAccessibleWidget::setText(kind, text);
         return;
     }
-    if (!lineEdit()->isReadOnly())
+    if (!lineEdit()->isReadOnly() && !HoldsControlCharacter(text))
         lineEdit()->setText(text);
 }
 
@@ -59,7 +72,9 @@ void *AccessibleLineEdit::interface_cast(QAccessible::InterfaceType type)
     case QAccessible::TextInterface:
         return static_cast<QAccessibleTextInterface *>(this);
     case QAccessible::EditableTextInterface:
-        return static_cast<QAccessibleEditableTextInterface *>(this);
+        // Qt's bridge answers every edit with success, whatever the interface does with it: a
+        // read-only field offers no edits at all, so that an edit from outside is refused as one.
+        return lineEdit()->isReadOnly() ? nullptr : static_cast<QAccessibleEditableTextInterface *>(this);
     default:
         return QAccessibleWidget::interface_cast(type);
     }
@@ -210,7 +225,7 @@ void AccessibleLineEdit::insertText(int offset, const QString &text)
 
 void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QString &text)
 {
-    if (lineEdit()->isReadOnly() || startOffset < 0 || startOffset > endOffset)
+    if (lineEdit()->isReadOnly() || startOffset < 0 || startOffset > endOffset || HoldsControlCharacter(text))
         return;
     lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
 }

@@ -41,7 +41,8 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
-    // QAccessibleEditableTextInterface: a read-only field takes no edits from outside either.
+    // QAccessibleEditableTextInterface, offered by fields that take edits: as typed, never with a
+    // control character.
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;

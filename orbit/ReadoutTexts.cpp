@@ -18,6 +18,11 @@ std::string Grouped(std::int64_t value, std::string_view separator)
     return negative ? "-" + text : text;
 }
 
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 } // namespace
 
 std::int64_t RoundHalfEven(long double value)
@@ -40,4 +45,11 @@ std::string FormatPeriod(std::int64_t seconds)
     const std::int64_t minutesTotal = seconds / 60;
     return std::to_string(minutesTotal / 60) + " : " + std::to_string(minutesTotal % 60) + " : "
         + std::to_string(seconds % 60);
+}
+
+std::string SpokenPeriod(std::int64_t seconds)
+{
+    const std::int64_t minutesTotal = seconds / 60;
+    return Counted(minutesTotal / 60, "Stunde", "Stunden") + ", " + Counted(minutesTotal % 60, "Minute", "Minuten")
+           + ", " + Counted(seconds % 60, "Sekunde", "Sekunden");
 }

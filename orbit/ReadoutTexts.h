@@ -11,5 +11,9 @@ std::string FormatSpeed(long double speed, std::string_view thousandsSeparator);
 // "1 : 40 : 52": whole seconds as hours, minutes and seconds, without padding or grouping.
 std::string FormatPeriod(std::int64_t seconds);
 
+// "1 Stunde, 40 Minuten, 52 Sekunden": the same period in words, for a screen reader, which would
+// read the colons of the period text aloud. Every unit is named, zeros included.
+std::string SpokenPeriod(std::int64_t seconds);
+
 // Rounds to the nearest integer, ties to even, as every readout and pixel does.
 std::int64_t RoundHalfEven(long double value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopSetUp.h"
 #include "OrbitModel.h"
 #include "Unit1.h"
 
@@ -52,6 +53,8 @@ private:
 inline std::unique_ptr<TForm1> OpenWindow()
 {
     UnexpectedBoxGuard::Install();
+    static const bool desktopSetUp = (SetUpDesktop(*qApp), true);
+    Q_UNUSED(desktopSetUp);
     Orbit = OrbitState{};
     auto window = std::make_unique<TForm1>();
     window->show();

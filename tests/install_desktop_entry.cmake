@@ -1,6 +1,6 @@
 # Installs the build into an empty staging root, as a package build does, and checks that the
-# program, its desktop entry, its icons and its app-store data land where a desktop finds them
-# and that the entry and the app-store data are valid.
+# program, its desktop entry, its icons, its app-store data and the teachers' guide land where a
+# desktop and a teacher find them, and that the entry and the app-store data are valid.
 #   cmake -D BUILD_DIR=<build tree> -D STAGE_DIR=<scratch folder> -P install_desktop_entry.cmake
 
 foreach(variable BUILD_DIR STAGE_DIR)
@@ -34,7 +34,8 @@ set(icons "${STAGE_DIR}/usr/share/icons/hicolor/scalable/apps/${id}.svg")
 foreach(size 16 22 24 32 48 64 128 256)
     list(APPEND icons "${STAGE_DIR}/usr/share/icons/hicolor/${size}x${size}/apps/${id}.png")
 endforeach()
-foreach(file "${binary}" "${entry}" "${metainfo}" ${icons})
+set(guide "${STAGE_DIR}/usr/share/doc/kreisbahnen/Anleitung.md")
+foreach(file "${binary}" "${entry}" "${metainfo}" "${guide}" ${icons})
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "not installed: ${file}\ninstalled:\n${output}")
     endif()
@@ -55,11 +56,11 @@ if(NOT EXISTS "${STAGE_DIR}/usr/bin/${command}")
     message(FATAL_ERROR "Exec=${command}, but no such program was installed into usr/bin")
 endif()
 
-# Hints are left out: the entry names two main categories on purpose, so that it is found under both.
-execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} --no-hints "${entry}"
+# Hints count too: an entry with two main categories, for one, shows twice in some menus.
+execute_process(COMMAND ${DESKTOP_FILE_VALIDATE} "${entry}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output STREQUAL "")
-    message(FATAL_ERROR "desktop-file-validate rejects the entry:\n${output}")
+    message(FATAL_ERROR "desktop-file-validate rejects the entry or has hints for it:\n${output}")
 endif()
 
 # The entry names the icon installed into the theme.

@@ -3,6 +3,7 @@
 #include "OrbitRun.h"
 
 #include <QAccessible>
+#include <QScreen>
 
 namespace {
 
@@ -26,6 +27,19 @@ QStringList Announcements(TForm1 *form)
     return said;
 }
 
+// How a screen reader changes a field's text through its accessible interface.
+enum class AccessibleEdit { Insert, Replace, Value };
+
+// The window's notification widget, shown or not.
+QWidget *AnnouncementBoardOf(TForm1 *form)
+{
+    for (QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (AccessibleOf(child)->role() == QAccessible::Notification)
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -36,6 +50,8 @@ private slots:
     void textRunsCoverTheField();
     void fieldsTakeEditsAsTyped();
     void selectionAsShown();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
     void panelsAreGroups();
     void descriptions_data();
     void descriptions();
@@ -44,6 +60,8 @@ private slots:
     void tabSelectsTheWholeField_data();
     void tabSelectsTheWholeField();
     void announcements();
+    void announcementsLeaveNothingBehind_data();
+    void announcementsLeaveNothingBehind();
 };
 
 void TestAccessibility::textRunsCoverTheField_data()
@@ -82,11 +100,13 @@ void TestAccessibility::textRunsCoverTheField()
 
 void TestAccessibility::fieldsTakeEditsAsTyped()
 {
-    // A screen reader may edit the altitude field, as the keyboard does, but not the readouts.
+    // A screen reader may edit the altitude field, as the keyboard does, but not the readouts: they
+    // offer no edits, so that an edit is refused as such and not answered with a success.
     const auto form = OpenWindow();
     ShowPeriod(6052);
-    AccessibleOf(form->Edit4)->editableTextInterface()->replaceText(0, 1, "9");
-    AccessibleOf(form->Edit3)->editableTextInterface()->deleteText(0, 5);
+    QVERIFY(!AccessibleOf(form->Edit4)->editableTextInterface());
+    QVERIFY(!AccessibleOf(form->Edit3)->editableTextInterface());
+    AccessibleOf(form->Edit4)->setText(QAccessible::Value, "9");
     QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(form->Edit3->text(), " 7.452 m/s  =  26.827 km/h");
 
@@ -111,6 +131,50 @@ void TestAccessibility::selectionAsShown()
     QCOMPARE(form->Edit3->selectedText(), form->Edit3->text().mid(2, 3));
 }
 
+void TestAccessibility::controlCharactersRefused_data()
+{
+    QTest::addColumn<AccessibleEdit>("edit");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("insert padded with NUL") << AccessibleEdit::Insert << QString::fromUtf16(u"0\0\0", 3);
+    QTest::addRow("insert with a line feed") << AccessibleEdit::Insert << "0\n";
+    QTest::addRow("insert with an escape") << AccessibleEdit::Insert << QStringLiteral("\u001b0");
+    QTest::addRow("insert with DEL") << AccessibleEdit::Insert << "0\x7f";
+    QTest::addRow("insert with C1 next line") << AccessibleEdit::Insert << QStringLiteral("0\u0085");
+    QTest::addRow("whole text with a tab") << AccessibleEdit::Replace << "9\t00";
+    QTest::addRow("value with a carriage return") << AccessibleEdit::Value << "900\r";
+}
+
+void TestAccessibility::controlCharactersRefused()
+{
+    QFETCH(AccessibleEdit, edit);
+    QFETCH(QString, text);
+
+    const auto form = OpenWindow();
+    QAccessibleInterface *altitude = AccessibleOf(form->Edit2);
+    const auto apply = [&](const QString &text) {
+        switch (edit) {
+        case AccessibleEdit::Insert:
+            altitude->editableTextInterface()->insertText(3, text);
+            break;
+        case AccessibleEdit::Replace:
+            altitude->editableTextInterface()->replaceText(0, 3, text);
+            break;
+        case AccessibleEdit::Value:
+            altitude->setText(QAccessible::Value, text);
+            break;
+        }
+    };
+    apply(text);
+    QCOMPARE(form->Edit2->text(), "800");
+    QCOMPARE(form->ScrollBar1->value(), 800);
+
+    // Text without them passes the same way.
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    apply(text);
+    QCOMPARE(form->Edit2->text(), edit == AccessibleEdit::Insert ? "800" + text : text);
+}
+
 void TestAccessibility::panelsAreGroups()
 {
     // As a window's frame, a panel ended the screen reader's review of the window.
@@ -124,7 +188,11 @@ void TestAccessibility::descriptions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
 
-    QTest::addRow("period field") << "Edit4" << "Stunden : Minuten : Sekunden";
+    // Units as words: a screen reader reads "m/s" as "m Schrägstrich s" and a colon as "Doppelpunkt".
+    QTest::addRow("period field") << "Edit4"
+                                  << "Stunden, Minuten, Sekunden";
+    QTest::addRow("speed field") << "Edit3"
+                                 << "Meter pro Sekunde, Kilometer pro Stunde";
     QTest::addRow("speed slider") << "ScrollBar2" << "von langsam bis schnell";
 }
 
@@ -146,7 +214,7 @@ void TestAccessibility::periodLabels()
     const auto labels = field->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.front().first->object(), form->Label3);
-    QCOMPARE(AccessibleOf(form->Label4)->text(QAccessible::Name), "Stunden : Minuten : Sekunden");
+    QCOMPARE(AccessibleOf(form->Label4)->text(QAccessible::Name), "Stunden, Minuten, Sekunden");
 }
 
 void TestAccessibility::infoTextReadable()
@@ -197,7 +265,9 @@ void TestAccessibility::announcements()
     form->ScrollBar2->setValue(form->ScrollBar2->maximum());
     form->Button1->setFocus();
     form->Button1Click();
-    QCOMPARE(Announcements(form.get()), QStringList({"Umlaufdauer 1 : 40 : 52, Stunden : Minuten : Sekunden"}));
+    QCOMPARE(Announcements(form.get()), QStringList({"Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
+    // What the field shows stays as it is.
+    QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(QApplication::focusWidget(), form->Button1);
 
     // The info box announces its text, in place of the period.
@@ -212,6 +282,54 @@ void TestAccessibility::announcements()
     form->Button1Click();
     QCOMPARE(Announcements(form.get()).size(), 1);
     QVERIFY(Announcements(form.get()).front().startsWith("Kreisförmige"));
+}
+
+void TestAccessibility::announcementsLeaveNothingBehind_data()
+{
+    QTest::addColumn<QString>("then");
+
+    QTest::addRow("window restored") << "restore";
+    QTest::addRow("window moved") << "move";
+    QTest::addRow("key pressed") << "key";
+    QTest::addRow("mouse clicked") << "click";
+}
+
+void TestAccessibility::announcementsLeaveNothingBehind()
+{
+    QFETCH(QString, then);
+
+    const auto form = OpenWindow();
+    form->showMaximized();
+    QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
+    form->Button2Click();
+    QCOMPARE(Announcements(form.get()).size(), 1);
+
+    if (then == "restore") {
+        form->showNormal();
+        QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+    } else if (then == "move") {
+        form->showNormal();
+        QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
+        form->Button2Click();
+        QCOMPARE(Announcements(form.get()).size(), 1);
+        const QPoint to = form->pos() + QPoint(40, 30);
+        form->move(to);
+        QTRY_COMPARE(form->pos(), to);
+    } else if (then == "key") {
+        QTest::keyClick(form->Button5, Qt::Key_Shift);
+    } else {
+        QTest::mouseClick(form->Label1, Qt::LeftButton);
+    }
+
+    QCOMPARE(Announcements(form.get()), QStringList());
+    QWidget *board = AnnouncementBoardOf(form.get());
+    QVERIFY(board);
+    QVERIFY(!board->isVisible());
+    QVERIFY(AccessibleOf(board)->state().invisible);
+    QCOMPARE(AccessibleOf(board)->text(QAccessible::Name), QString());
+    const QRect onScreen(board->mapToGlobal(QPoint(0, 0)), board->size());
+    for (const QScreen *screen : QGuiApplication::screens())
+        QVERIFY2(!screen->geometry().intersects(onScreen), qPrintable(screen->name()));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -2,7 +2,6 @@
 
 #include "Kepler.h"
 #include "OrbitRun.h"
-#include "QtTranslations.h"
 
 #include <QMenu>
 #include <QRegularExpression>
@@ -74,7 +73,6 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void startUp();
     void contextMenuInUserLanguage();
@@ -86,6 +84,10 @@ private slots:
     void pastedText();
     void keyFilter_data();
     void keyFilter();
+    void enterPressesButton_data();
+    void enterPressesButton();
+    void heldEnterPressesOnce();
+    void enterInAltitudeFieldPressesNothing();
     void keysThatScroll_data();
     void keysThatScroll();
     void clearWhileIdle();
@@ -99,12 +101,6 @@ private slots:
     void nestedStart();
     void errorDuringRunKeepsRunning();
 };
-
-void TestCommands::initTestCase()
-{
-    // As the program does right after it creates the application.
-    LoadQtTranslations(*QCoreApplication::instance());
-}
 
 void TestCommands::init()
 {
@@ -294,6 +290,8 @@ void TestCommands::keyFilter_data()
                                          << "800";
     QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
     QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
+    QTest::addRow("keypad Enter") << Route::Key << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r"
+                                  << "800";
     QTest::addRow("Shift+Insert pastes") << Route::Key << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
                                          << "8001";
     // Dead keys and input methods hand the field committed text: it is typed text all the same.
@@ -337,6 +335,101 @@ void TestCommands::keyFilter()
     QCoreApplication::processEvents();
     QCOMPARE(window->Edit2->text(), text);
     QCOMPARE(boxes.Texts, QStringList());
+}
+
+void TestCommands::enterPressesButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const std::pair<const char *, const char *> buttons[]{{"Start", "Button1"},
+                                                          {"Löschen", "Button4"},
+                                                          {"INFO", "Button2"},
+                                                          {"Ende", "Button3"},
+                                                          {"Infobox schließen", "Button5"}};
+    for (const auto &[caption, name] : buttons) {
+        QTest::addRow("%s, Return", caption) << name << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::addRow("%s, keypad Enter", caption) << name << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+}
+
+void TestCommands::enterPressesButton()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    const auto window = OpenWindow();
+    // The fast end: the shortest run.
+    window->ScrollBar2->setValue(window->ScrollBar2->maximum());
+    if (name == "Button5")
+        window->Panel5->show();
+    QApplication::setActiveWindow(window.get());
+    auto *button = window->findChild<QPushButton *>(name);
+    QVERIFY(button);
+    button->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(button, &QPushButton::clicked);
+
+    QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(clicks.size(), 1);
+    // What the button is for has happened.
+    if (name == "Button1")
+        QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+    else if (name == "Button4")
+        QCOMPARE(window->Edit3->text(), QString());
+    else if (name == "Button2")
+        QVERIFY(window->Panel5->isVisible());
+    else if (name == "Button3")
+        QVERIFY(!window->isVisible());
+    else
+        QVERIFY(window->Panel5->isHidden());
+}
+
+void TestCommands::heldEnterPressesOnce()
+{
+    // A held key repeats its press; the button is pressed once, as with Space.
+    const auto window = OpenWindow();
+    QApplication::setActiveWindow(window.get());
+    window->Button4->setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(window->Button4, &QPushButton::clicked);
+    int pressed = 0;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const QString text = key == Qt::Key_Return ? "\r" : " ";
+        QTest::sendKeyEvent(QTest::Press, window->Button4, key, text, Qt::NoModifier);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+            QCoreApplication::sendEvent(window->Button4, &release);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+            QCoreApplication::sendEvent(window->Button4, &press);
+        }
+        QCOMPARE(clicks.size(), pressed);
+        QVERIFY(window->Button4->isDown());
+        QTest::sendKeyEvent(QTest::Release, window->Button4, key, text, Qt::NoModifier);
+        QVERIFY(!window->Button4->isDown());
+        QCOMPARE(clicks.size(), ++pressed);
+    }
+}
+
+void TestCommands::enterInAltitudeFieldPressesNothing()
+{
+    const auto window = OpenWindow();
+    QApplication::setActiveWindow(window.get());
+    window->Edit2->setFocus(Qt::TabFocusReason);
+    ShowPeriod(6052);
+    QList<std::shared_ptr<QSignalSpy>> clicks;
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        clicks << std::make_shared<QSignalSpy>(button, &QPushButton::clicked);
+
+    QTest::keyClick(window->Edit2, Qt::Key_Return);
+    QTest::keyClick(window->Edit2, Qt::Key_Enter, Qt::KeypadModifier);
+
+    for (const auto &spy : clicks)
+        QCOMPARE(spy->size(), 0);
+    QCOMPARE(window->Edit2->text(), "800");
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+    QCOMPARE(QApplication::focusWidget(), window->Edit2);
 }
 
 void TestCommands::keysThatScroll_data()

@@ -8,6 +8,8 @@ class TestReadoutTexts : public QObject {
 private slots:
     void period_data();
     void period();
+    void spokenPeriod_data();
+    void spokenPeriod();
     void speed_data();
     void speed();
 };
@@ -31,6 +33,36 @@ void TestReadoutTexts::period()
     QFETCH(qint64, seconds);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(FormatPeriod(seconds)), text);
+}
+
+void TestReadoutTexts::spokenPeriod_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("words");
+
+    QTest::addRow("zero") << qint64(0) << "0 Stunden, 0 Minuten, 0 Sekunden";
+    QTest::addRow("under a minute") << qint64(59) << "0 Stunden, 0 Minuten, 59 Sekunden";
+    QTest::addRow("one hour exactly") << qint64(3600) << "1 Stunde, 0 Minuten, 0 Sekunden";
+    QTest::addRow("800 km orbit") << qint64(6052) << "1 Stunde, 40 Minuten, 52 Sekunden";
+    QTest::addRow("geostationary") << qint64(86164) << "23 Stunden, 56 Minuten, 4 Sekunden";
+    QTest::addRow("one of each") << qint64(3661) << "1 Stunde, 1 Minute, 1 Sekunde";
+    QTest::addRow("two of each") << qint64(7322) << "2 Stunden, 2 Minuten, 2 Sekunden";
+    QTest::addRow("one second") << qint64(1) << "0 Stunden, 0 Minuten, 1 Sekunde";
+    QTest::addRow("one minute") << qint64(60) << "0 Stunden, 1 Minute, 0 Sekunden";
+    QTest::addRow("hours above 99") << qint64(360000 + 61) << "100 Stunden, 1 Minute, 1 Sekunde";
+}
+
+void TestReadoutTexts::spokenPeriod()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, words);
+    QCOMPARE(QString::fromStdString(SpokenPeriod(seconds)), words);
+    // The same counts as the period text shows, unit by unit.
+    const QStringList shown = QString::fromStdString(FormatPeriod(seconds)).split(" : ");
+    const QStringList spoken = words.split(", ");
+    QCOMPARE(spoken.size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        QCOMPARE(spoken[i].section(' ', 0, 0), shown[i]);
 }
 
 void TestReadoutTexts::speed_data()

@@ -5,6 +5,7 @@
 #include "OrbitRun.h"
 
 #include <QAccessible>
+#include <QScreen>
 #include <QScrollArea>
 
 #include <limits>
@@ -189,6 +190,14 @@ void TestWindow::window()
 void TestWindow::restoredToDesignedBounds()
 {
     const auto form = OpenWindow();
+    // A screen with room for the whole window (offscreen_screens.json); on smaller ones it is fitted in.
+    QScreen *large = nullptr;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == QLatin1String("2560x1440"))
+            large = screen;
+    }
+    QVERIFY2(large, "no screen 2560x1440: run with offscreen_screens.json");
+    form->setScreen(large);
     form->showMaximized();
     QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
     QTRY_COMPARE(form->frameGeometry(), form->screen()->availableGeometry());

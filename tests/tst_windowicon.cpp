@@ -25,6 +25,32 @@ QString committedIcon(int size)
         QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QGuiApplication::desktopFileName()));
 }
 
+// Notes whether any widget was painted before a window was first given an icon.
+class FirstIconWatch : public QObject {
+public:
+    FirstIconWatch() { QCoreApplication::instance()->installEventFilter(this); }
+
+    bool IconSet = false;
+    bool PaintedBeforeIcon = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && !IconSet && event->type() == QEvent::Paint)
+            Painted = true;
+        if (widget && widget->isWindow() && !IconSet && event->type() == QEvent::WindowIconChange
+            && !widget->windowIcon().isNull()) {
+            IconSet = true;
+            PaintedBeforeIcon = Painted;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool Painted = false;
+};
+
 } // namespace
 
 class TestWindowIcon : public QObject {
@@ -35,6 +61,7 @@ private slots:
     void compiledInWhereTheThemeHasNone();
     void themeIconWins();
     void entryIconAndWindowAgree();
+    void setAfterTheFirstPaint();
 
 private:
     QStringList DefaultSearchPaths = QIcon::themeSearchPaths();
@@ -54,6 +81,7 @@ void TestWindowIcon::compiledInWhereTheThemeHasNone()
     QIcon::setFallbackSearchPaths({});
 
     const auto window = OpenWindow();
+    QTRY_VERIFY(!window->windowIcon().isNull());
     const QIcon icon = window->windowIcon();
     QVERIFY(!icon.isNull());
     QList<QSize> sizes = icon.availableSizes();
@@ -91,6 +119,7 @@ void TestWindowIcon::themeIconWins()
     QIcon::setThemeName(QStringLiteral("test-theme"));
 
     const auto window = OpenWindow();
+    QTRY_VERIFY(!window->windowIcon().isNull());
     const QImage shown = window->windowIcon().pixmap(48, 48).toImage();
     QCOMPARE(shown.size(), QSize(48, 48));
     QCOMPARE(shown.pixelColor(24, 24), QColor(Qt::red));
@@ -108,6 +137,16 @@ void TestWindowIcon::entryIconAndWindowAgree()
     QCOMPARE(desktopEntry.value(QStringLiteral("Desktop Entry/Icon")).toString(), id);
     QVERIFY(QFile::exists(resourcePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(id))));
     QVERIFY(QFile::exists(committedIcon(48)));
+}
+
+void TestWindowIcon::setAfterTheFirstPaint()
+{
+    // The theme look-up and the decoding of the icon hold up no part of the first picture.
+    FirstIconWatch watch;
+    const auto window = OpenWindow();
+    QTRY_VERIFY(watch.IconSet);
+    QVERIFY(watch.PaintedBeforeIcon);
+    QVERIFY(!window->windowIcon().isNull());
 }
 
 QTEST_MAIN(TestWindowIcon)

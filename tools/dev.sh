@@ -10,33 +10,70 @@ cd "$(dirname "$0")/.."
 mode=${1:-}
 build_dir=${KREISBAHNEN_BUILD_DIR:-build}
 
-build_packages=(cmake g++ make qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2)
+# What the build needs is declared once, in debian/control: its Build-Depends, with the
+# compiler and make of build-essential, which every Debian build takes for granted; what the
+# program uses when it runs (its fonts, Qt's translations), in the package's Recommends. Only
+# the tools of the tests and of the package check are listed here.
 test_packages=(xvfb xauth x11-utils xdotool xclip imagemagick dbus at-spi2-core python3-pyatspi
-               libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils)
+               libbenchmark-dev clang-14 libclang-rt-14-dev desktop-file-utils appstream)
+test_packages+=(fonts-dejavu-core)  # the window's second font, as on most desktops
 test_packages+=(openbox)  # the end-to-end tests run the window under a window manager, as on a desktop
-package_packages=(debhelper dpkg-dev lintian appstream)  # tools/dev.sh package, and the tests of what it installs
+package_packages=(lintian)  # tools/dev.sh package checks the package it builds
 test_packages+=("${package_packages[@]}")
-build_packages+=(qt6-translations-l10n)  # Qt's own texts (context menus, buttons) in the user's language
-build_packages+=(libxcb1-dev)  # X11: whether the X server answers at start, and the window manager's frame
 test_packages+=(ninja-build)  # the build test with a multi-configuration generator
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
+test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
+test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+lists_updated=0
+apt_get_as_root() {
+    if [ "$lists_updated" -eq 0 ]; then
+        as_root apt-get update -qq
+        lists_updated=1
+    fi
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+# install_missing PACKAGE...: installs those of them that are not installed yet.
 install_missing() {
     local missing=()
     for package in "$@"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    apt_get_as_root install "${missing[@]}"
+}
+
+# The build dependencies of debian/control and build-essential, through apt, when any is missing.
+# apt resolves them as a package build would (versions, virtual packages such as debhelper-compat);
+# its simulation needs neither root nor the network while nothing is missing.
+install_build_dependencies() {
+    local plan
+    if plan=$(apt-get -s build-dep ./ 2>/dev/null) && ! grep -q '^Inst ' <<<"$plan"; then
+        return
+    fi
+    echo "Installing the build dependencies of debian/control"
+    apt_get_as_root build-dep ./
+}
+
+# The packages the program recommends (debian/control), for running it as a user would.
+recommended_packages() {
+    sed -n '/^Recommends:/,/^[^ ]/{s/^Recommends://;/^[^ ]/!p;}' debian/control | tr ',' '\n' |
+        sed 's/|.*//; s/(.*)//; s/^ *//; s/ *$//' | grep -v -e '^$' -e '\$'
 }
 
 configure_and_build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
         cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 
@@ -65,13 +102,17 @@ test_with_sanitizers() {
 
 case "$mode" in
 run)
-    install_missing "${build_packages[@]}"
+    install_build_dependencies
+    mapfile -t recommended < <(recommended_packages)
+    install_missing "${recommended[@]}"
     # The program alone, so that the first start is quick; "test" builds the tests and benchmarks.
     build_target=kreisbahnen configure_and_build
     exec "$build_dir/kreisbahnen"
     ;;
 test)
-    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    install_build_dependencies
+    mapfile -t recommended < <(recommended_packages)
+    install_missing "${recommended[@]}" "${test_packages[@]}"
     echo "Building $build_dir/"
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
@@ -79,7 +120,8 @@ test)
     test_with_sanitizers
     ;;
 package)
-    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    install_build_dependencies
+    install_missing "${package_packages[@]}"
     exec tools/build_package.sh
     ;;
 *)

@@ -36,6 +36,7 @@ void RunOrbit()
 void ShowPeriod(std::int64_t seconds)
 {
     Form1->Edit4->setText(QString::fromStdString(FormatPeriod(seconds)));
-    // Where the focus stays on "Start", a screen reader hears the result all the same.
-    Announce(Form1, QStringLiteral("Umlaufdauer %1, %2").arg(Form1->Edit4->text(), Form1->Edit4->accessibleDescription()));
+    // Where the focus stays on "Start", a screen reader hears the result all the same, in words:
+    // the colons of the shown text would be read aloud.
+    Announce(Form1, QStringLiteral("Umlaufdauer ") + QString::fromStdString(SpokenPeriod(seconds)));
 }

@@ -2,16 +2,17 @@
 
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
+#include "DesignedPlacement.h"
+#include "EnterPressesButtons.h"
 #include "ErrorBox.h"
+#include "FocusMark.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "StackRoom.h"
 #include "TextConversion.h"
-#include "WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
@@ -48,21 +49,16 @@ TForm1::TForm1(QWidget *parent)
     Form1 = this;
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    InstallAccessibleInterfaces();
     setupUi(this);
-    // The generated code takes only the size from the layout; the place is ours to give, before
-    // the window is shown, so that the window system restores it near there from the maximised
-    // start. The inner geometry, not the frame's: so the window system takes the place as the
-    // client area's, and nothing depends on a frame not yet known.
-    setGeometry(DesignedBounds);
-    // Desktops find the window's entry by this name (on Wayland it is the window's app id).
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
-    setWindowIcon(ApplicationIcon());
+    new DesignedPlacement(this, DesignedBounds);
+    SetIconAfterFirstPaint(this);
 
     QFile info(QStringLiteral(":/info.html"));
     if (info.open(QIODevice::ReadOnly))
         Image2->setText(QString::fromUtf8(info.readAll()));
     SetUpAccessibility(this);
+    MarkFocus(this);
+    PressButtonsWithEnter(this);
 
     ReadRegionalSettings();
 
@@ -73,12 +69,6 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(FrameWatcher, &WindowFrameWatcher::FrameChanged, this, [this] {
-        if (BoundsAttemptsLeft > 0) {
-            FrameAnnounced = true;
-            FitDesignedBounds();
-        }
-    });
     Edit2->installEventFilter(this);
     ScrollBar1->installEventFilter(this);
     ScrollBar2->installEventFilter(this);
@@ -241,49 +231,7 @@ void TForm1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         ReadRegionalSettings();
-    if (event->type() == QEvent::WindowStateChange && !RestoredOnce) {
-        const Qt::WindowStates before = static_cast<QWindowStateChangeEvent *>(event)->oldState();
-        if ((before & Qt::WindowMaximized) && windowState() == Qt::WindowNoState) {
-            RestoredOnce = true;
-            BoundsAttemptsLeft = 12;
-            FitDesignedBounds();
-        }
-    }
     QMainWindow::changeEvent(event);
-}
-
-void TForm1::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    FitDesignedBounds();
-}
-
-void TForm1::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    FitDesignedBounds();
-}
-
-void TForm1::FitDesignedBounds()
-{
-    // The window system restores the window to the inner geometry it had before it was maximised;
-    // the designed bounds include the frame, which is known only once the window is framed in its
-    // normal state. A window system that places windows itself (Wayland) gets the size alone.
-    if (BoundsAttemptsLeft == 0)
-        return;
-    --BoundsAttemptsLeft;
-    const QRect inner = DesignedBounds - WindowFrame(*this);
-    const bool placeable = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (geometry().size() == inner.size() && (!placeable || geometry().topLeft() == inner.topLeft())) {
-        // Done, unless the window manager has yet to announce the restored window's frame.
-        if (FrameAnnounced || !FrameWatcher->Watching())
-            BoundsAttemptsLeft = 0;
-        return;
-    }
-    if (placeable)
-        setGeometry(inner);
-    else
-        resize(inner.size());
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

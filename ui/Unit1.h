@@ -1,6 +1,5 @@
 #pragma once
 
-#include "WindowFrame.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
@@ -18,7 +17,7 @@ public:
     ~TForm1() override;
 
     // Where the window sits and how large it is, frame included, when first restored from its
-    // maximised start.
+    // maximised start, as far as the screen has room for it.
     static constexpr QRect DesignedBounds{168, 254, 1126, 987};
 
     // The user's regional separators, read at start and whenever the system's settings change.
@@ -43,24 +42,12 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void ReadRegionalSettings();
-    void FitDesignedBounds();
     template <typename Steps>
     void RunHandler(Steps steps);
-
-    // The first restore from the maximised start brings the window to its designed bounds. The
-    // window system's own moves and resizes of the restore, and its new frame, may arrive after
-    // the request: each is a chance to fit again, a dozen at most. Later restores keep whatever
-    // the user made of the window.
-    bool RestoredOnce = false;
-    int BoundsAttemptsLeft = 0;
-    bool FrameAnnounced = false;
-    WindowFrameWatcher *FrameWatcher = new WindowFrameWatcher(this);
 };
 
 // The one main window, as the run routines reach it.

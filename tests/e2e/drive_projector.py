@@ -14,11 +14,9 @@ import os
 
 import pyatspi
 
-import x11_window
-from drive_kreisbahnen import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, START_TIMEOUT_S,
-                               WINDOW_TITLE, Driver, check, driver_from_command_line, find,
-                               run, run_e2e_steps, screenshot, speed_text, wait_for_exit,
-                               wait_for_text, wait_until)
+from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, drive, extents, find,
+                     period_text, pointer_to, retrying, run, screenshot, speed_text, wait_for_exit, wait_for_text,
+                     wait_until)
 from x11_window import Rectangle
 
 # The extent of the controls in the client area: the panels' right edge, the drawing area's bottom.
@@ -39,18 +37,6 @@ CONTROLS = [("push button", "Start"), ("push button", "Löschen"), ("push button
             ("text", "Höhe in km"), ("text", "Geschwindigkeit"), ("text", "Umlaufdauer")]
 
 
-def extents(accessible):
-    e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return Rectangle(e.x, e.y, e.width, e.height)
-
-
-def pointer_to(x, y):
-    # "mousemove --sync" waits for the pointer to move, so it stalls when the pointer is there already.
-    location = dict(field.split(":") for field in run("xdotool", "getmouselocation").decode().split())
-    if (int(location["x"]), int(location["y"])) != (x, y):
-        run("xdotool", "mousemove", "--sync", str(x), str(y))
-
-
 def press_at(x, y, button=1):
     pointer_to(x, y)
     run("xdotool", "click", str(button))
@@ -65,9 +51,19 @@ def centre(rectangle):
     return rectangle.x + rectangle.width // 2, rectangle.y + rectangle.height // 2
 
 
-class ProjectorDriver(Driver):
-    def value_of(self, bar):
-        return int(bar.queryValue().currentValue)
+class ProjectorDriver(X11Driver):
+    @staticmethod
+    def value_of(bar):
+        return int(retrying(lambda: bar.queryValue().currentValue, READOUT_TIMEOUT_S, "a scroll bar's value"))
+
+    @staticmethod
+    def range_of(bar):
+        """(value, minimum, maximum) of a scroll bar."""
+        def read():
+            value = bar.queryValue()
+            return value.currentValue, value.minimumValue, value.maximumValue
+
+        return retrying(read, READOUT_TIMEOUT_S, "a scroll bar's range")
 
     def scroll_to(self, bar, target, give_input, what):
         """Gives one input at a time, each once the last has moved the view, until bar stands at target."""
@@ -129,22 +125,19 @@ class ProjectorDriver(Driver):
 
     def find_window(self):
         self.window = self.start_and_find_window()
-        state = wait_until(lambda: x11_window.state_of(self.program.pid, WINDOW_TITLE),
-                           lambda state: state is not None and state.fills_work_area, START_TIMEOUT_S,
-                           "the window maximised to the screen's work area")
-        self.client = state.client
+        self.client = self.maximised_client_area()
         check(self.client.width < CONTENT_WIDTH and self.client.height < CONTENT_HEIGHT,
               f"the client area {self.client} holds all controls: no screen for this test")
-        self.drawing = pyatspi.findDescendant(self.window, lambda a: a.name == "Umlaufbahn")
-        check(self.drawing is not None, "no drawing area named 'Umlaufbahn' in the accessibility tree")
+        self.drawing = find(self.window, None, "Umlaufbahn")
         self.controls = {(role, name): find(self.window, role, name) for role, name in CONTROLS}
         return f"client area {self.client.width}x{self.client.height} at ({self.client.x}, {self.client.y})"
 
     def scroll_bars_appear(self):
         # The window's own scroll bars carry no name; the two sliders do.
-        bars = pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar" and not a.name
-                                          and a.getState().contains(pyatspi.STATE_SHOWING))
-        check(len(bars) == 2, f"{len(bars)} of the window's scroll bars showing, expected 2")
+        bars = wait_until(lambda: pyatspi.findAllDescendants(self.window, lambda a: a.getRoleName() == "scroll bar"
+                                                             and not a.name
+                                                             and a.getState().contains(pyatspi.STATE_SHOWING)),
+                          lambda bars: len(bars) == 2, READOUT_TIMEOUT_S, "both of the window's scroll bars showing")
         self.horizontal, self.vertical = sorted(bars, key=lambda bar: extents(bar).height)
         across, down = extents(self.horizontal), extents(self.vertical)
         # Along the client area's bottom and right edges, leaving the rest as the view.
@@ -156,10 +149,9 @@ class ProjectorDriver(Driver):
         # They scroll exactly as far as the controls reach beyond the view.
         for bar, expected in ((self.horizontal, CONTENT_WIDTH - self.view.width),
                               (self.vertical, CONTENT_HEIGHT - self.view.height)):
-            value = bar.queryValue()
-            check((value.currentValue, value.minimumValue, value.maximumValue) == (0, 0, expected),
-                  f"a scroll bar stands at {value.currentValue} in {value.minimumValue}..{value.maximumValue}, "
-                  f"expected 0 in 0..{expected}")
+            value, minimum, maximum = self.range_of(bar)
+            check((value, minimum, maximum) == (0, 0, expected),
+                  f"a scroll bar stands at {value} in {minimum}..{maximum}, expected 0 in 0..{expected}")
         area = extents(self.drawing)
         check((area.x, area.y) == (self.client.x + DRAWING_AREA_PLACE[0], self.client.y + DRAWING_AREA_PLACE[1]),
               f"the drawing area is at {area}, expected at {DRAWING_AREA_PLACE} in the client area {self.client}")
@@ -175,7 +167,7 @@ class ProjectorDriver(Driver):
 
     def right_arrow_shows_every_control(self):
         across = extents(self.horizontal)
-        maximum = int(self.horizontal.queryValue().maximumValue)
+        maximum = int(self.range_of(self.horizontal)[2])
         self.scroll_to(self.horizontal, maximum,
                        lambda: press_at(across.right - ARROW_INSET, across.y + across.height // 2),
                        "clicks on the horizontal scroll bar's right arrow")
@@ -200,7 +192,7 @@ class ProjectorDriver(Driver):
         return f"801 km and back to 800 km, {speed_text(800)!r}"
 
     def wheel_shows_bottom(self):
-        maximum = int(self.vertical.queryValue().maximumValue)
+        maximum = int(self.range_of(self.vertical)[2])
         self.scroll_to(self.vertical, maximum, lambda: self.wheel_over_drawing(WHEEL_DOWN),
                        "mouse wheel down over the drawing area")
         self.check_places()
@@ -215,8 +207,8 @@ class ProjectorDriver(Driver):
         start, period = self.controls[("push button", "Start")], self.controls[("text", "Umlaufdauer")]
         self.check_in_view(start)
         press_at(*centre(extents(start)))
-        wait_for_text(period, "1 : 40 : 52", RUN_TIMEOUT_S, "period readout after a run at 800 km")
-        return "bottom corners in view; Start clicked there: '1 : 40 : 52'"
+        wait_for_text(period, period_text(800), RUN_TIMEOUT_S, "period readout after a run at 800 km")
+        return f"bottom corners in view; Start clicked there: {period_text(800)!r}"
 
     def drag_back_to_top(self):
         down = extents(self.vertical)
@@ -232,24 +224,23 @@ class ProjectorDriver(Driver):
         end = self.controls[("push button", "Ende")]
         self.check_in_view(end)
         press_at(*centre(extents(end)))
-        return wait_for_exit(self.program)
+        return wait_for_exit(self.program.process)
 
-
-def main():
-    driver = driver_from_command_line(ProjectorDriver, __doc__)
-    steps = [
-        ("the window is maximised to the projector's work area", driver.find_window),
-        ("both scroll bars appear, the view starts at the top left", driver.scroll_bars_appear),
-        ("the horizontal scroll bar's right arrow brings every control into view",
-         driver.right_arrow_shows_every_control),
-        ("the altitude slider, scrolled into view, works", driver.slider_in_view_works),
-        ("the mouse wheel brings the drawing area's bottom into view", driver.wheel_shows_bottom),
-        ("the mouse wheel scrolls back left; Start works there", driver.wheel_left_then_start),
-        ("dragging the vertical scroll bar's handle scrolls back to the top", driver.drag_back_to_top),
-        ("Ende, in view, ends the program", driver.end_in_view),
-    ]
-    run_e2e_steps(driver, steps)
+    def steps(self):
+        return [
+            ("the window is maximised to the projector's work area", self.find_window),
+            ("both scroll bars appear, the view starts at the top left", self.scroll_bars_appear),
+            ("the horizontal scroll bar's right arrow brings every control into view",
+             self.right_arrow_shows_every_control),
+            ("the altitude slider, scrolled into view, works", self.slider_in_view_works),
+            ("the mouse wheel brings the drawing area's bottom into view", self.wheel_shows_bottom),
+            ("the mouse wheel scrolls back left; Start works there", self.wheel_left_then_start),
+            ("dragging the vertical scroll bar's handle scrolls back to the top", self.drag_back_to_top),
+            ("restored from maximised, the window is moved and shrunk onto the screen",
+             self.restored_onto_the_screen),
+            ("Ende, in view, ends the program", self.end_in_view),
+        ]
 
 
 if __name__ == "__main__":
-    main()
+    drive(ProjectorDriver, "e2e", __doc__)

@@ -3,7 +3,7 @@
 # the window is really maximised), with a private session bus and accessibility bus, and drives it
 # from outside as a user with a screen reader would.
 #   tests/e2e/run_e2e.sh [--screen WIDTHxHEIGHT] [--driver SCRIPT] PATH_TO_KREISBAHNEN
-# The screen is 1920x1080 unless given; the driver is drive_kreisbahnen.py unless given (a script
+# The screen is 1920x1080 unless given; the driver is drive_real_window.py unless given (a script
 # in this folder). Screenshots and the servers' and the program's output go to $E2E_ARTIFACTS
 # (default: a new temporary folder, kept).
 set -euo pipefail
@@ -13,7 +13,7 @@ usage() {
     exit 2
 }
 screen_size=1920x1080
-driver=drive_kreisbahnen.py
+driver=drive_real_window.py
 while [ $# -gt 1 ]; do
     case "$1" in
     --screen) [[ ${2:-} =~ ^[1-9][0-9]{2,4}x[1-9][0-9]{2,4}$ ]] || usage; screen_size=$2; shift 2 ;;
@@ -21,38 +21,21 @@ while [ $# -gt 1 ]; do
     *) usage ;;
     esac
 done
-[ $# -eq 1 ] && [ -x "$1" ] || usage
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+    usage
+fi
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 [ -f "$here/$driver" ] || usage
 
-# Everything below needs its own session bus: start it once and come back in here.
-if [ -z "${E2E_IN_PRIVATE_SESSION:-}" ]; then
-    E2E_ARTIFACTS=${E2E_ARTIFACTS:-$(mktemp -d -t kreisbahnen-e2e.XXXXXX)}
-    mkdir -p "$E2E_ARTIFACTS"
-    export E2E_ARTIFACTS
-    exec env E2E_IN_PRIVATE_SESSION=1 dbus-run-session -- "$0" --screen "$screen_size" --driver "$driver" "$binary" </dev/null
-fi
+# shellcheck source=../lib/desktop_session.sh
+source "$here/../lib/desktop_session.sh"
+enter_private_session e2e E2E_ARTIFACTS -- --screen "$screen_size" --driver "$driver" "$binary"
 
-logdir=$E2E_ARTIFACTS
-# shellcheck source=../lib/display_servers.sh
-source "$here/../lib/display_servers.sh"
-trap stop_started_processes EXIT
-trap 'exit 143' TERM INT HUP
-
-fail() {
-    echo "e2e: $*" >&2
-    echo "e2e: 0 passed, 1 failed"
-    exit 1
-}
-
-start_xvfb "$logdir/xvfb.log" "$screen_size" || fail "no X server after 3 attempts"
-start_accessibility_bus "$logdir/at-spi.log" || fail "no accessibility bus"
+start_xvfb "$artifacts/xvfb.log" "$screen_size" || fail "no X server after 3 attempts"
+start_accessibility_bus "$artifacts/at-spi.log" || fail "no accessibility bus"
 # As on a desktop: a window mapped before the window manager is up would be neither framed nor
 # maximised.
-start_openbox "$logdir/openbox.log" || fail "no window manager"
+start_openbox "$artifacts/openbox.log" || fail "no window manager"
 
-# In the background, so that a TERM to this script ends the driver (and the program) at once.
-/usr/bin/python3 "$here/$driver" "$binary" &
-started_pids+=($!)
-wait "${started_pids[-1]}"
+run_driver "$here/$driver" "$binary"

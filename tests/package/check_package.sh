@@ -15,12 +15,10 @@ cd "$(dirname "$0")/../.."
 id=io.github.kreisbahnen.Kreisbahnen
 title="Kreisbahnen um die Erde"
 
+test_name=package
+# shellcheck source=../lib/desktop_session.sh
+source tests/lib/desktop_session.sh
 say() { echo "package test: $*"; }
-fail() {
-    say "FAILED: $*" >&2
-    echo "package: 0 passed, 1 failed"
-    exit 1
-}
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
@@ -50,8 +48,6 @@ work=$(mktemp -d)
 # apt reads the .deb as its own unprivileged user.
 chmod 755 "$work"
 purge_on_exit=()
-# shellcheck source=../lib/display_servers.sh
-source tests/lib/display_servers.sh
 cleanup() {
     local exit_status=$?
     end_started_processes
@@ -78,8 +74,9 @@ apt_get install -y -qq --no-install-recommends "$deb" >"$work/install.log" 2>&1 
     fail "apt-get install failed: $(cat "$work/install.log")"
 
 dpkg-query -L kreisbahnen >"$work/files"
-expected=(/usr/bin/kreisbahnen /usr/share/applications/$id.desktop /usr/share/metainfo/$id.metainfo.xml
-          /usr/share/icons/hicolor/scalable/apps/$id.svg /usr/share/man/man1/kreisbahnen.1.gz)
+expected=(/usr/bin/kreisbahnen "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"
+          "/usr/share/icons/hicolor/scalable/apps/$id.svg" /usr/share/man/man1/kreisbahnen.1.gz
+          /usr/share/man/de/man1/kreisbahnen.1.gz /usr/share/doc/kreisbahnen/Anleitung.md)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done
@@ -90,7 +87,8 @@ done
 [ -x /usr/bin/kreisbahnen ] || fail "/usr/bin/kreisbahnen is not executable"
 say "installed: ${#expected[@]} files checked"
 
-entry_report=$(desktop-file-validate --no-hints "/usr/share/applications/$id.desktop" 2>&1) ||
+# Hints count as failures: a hint such as two main categories puts the entry twice into some menus.
+entry_report=$(desktop-file-validate "/usr/share/applications/$id.desktop" 2>&1) ||
     fail "desktop-file-validate: $entry_report"
 [ -z "$entry_report" ] || fail "desktop-file-validate: $entry_report"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
@@ -112,8 +110,14 @@ kill -0 "$program" 2>/dev/null || fail "the program ended: $(cat "$work/program.
 xprop -id "$window" WM_CLASS | grep -q '"kreisbahnen"' || fail "WM_CLASS: $(xprop -id "$window" WM_CLASS)"
 grep -qx "StartupWMClass=kreisbahnen" "/usr/share/applications/$id.desktop" ||
     fail "the desktop entry does not name the window's class"
-# Without -len, xprop cuts the property (every size of the icon, 350 kB) short.
-icon_sizes=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+# The icon comes once the window has first been painted. Without -len, xprop cuts the property
+# (every size of the icon, 350 kB) short.
+icon_sizes=
+for _ in $(seq 600); do
+    icon_sizes=$(xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    [ -n "$icon_sizes" ] && break
+    sleep 0.1
+done
 for size in 16 32 48; do
     [[ $icon_sizes == *"Icon ($size x $size)"* ]] || fail "the window's icon lacks $size x $size: $icon_sizes"
 done

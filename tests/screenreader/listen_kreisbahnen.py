@@ -12,33 +12,23 @@ handed to speech-dispatcher. With LISTENING_RECORD=1 it only prints what was sai
 import html
 import os
 import re
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-WINDOW_TITLE = "Kreisbahnen um die Erde"
+import x11_window
+from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, keys,
+                     look_up, period_text, run, speed_text, wait_for_exit)
 
-# Generous bounds for a loaded machine and the sanitizer build; a quiet log ends each step sooner.
-START_TIMEOUT_S = 90
+# Orca takes a while to say things, and more on a loaded machine; a quiet log ends each step sooner.
 SPEECH_TIMEOUT_S = 45
 QUIET_S = 1.2
-RUN_TIMEOUT_S = 120
 FAILED_TIMEOUT_S = 10
-EXIT_TIMEOUT_S = 60
 
-ARTIFACTS = os.environ.get("LISTENING_ARTIFACTS") or tempfile.mkdtemp(prefix="kreisbahnen-listening-")
 RECORD = os.environ.get("LISTENING_RECORD") == "1"
-
-
-class StepFailed(Exception):
-    pass
-
-
-def run(*command):
-    # Bounded as every wait here: a tool that hangs fails the step instead of the whole test.
-    return subprocess.run(command, capture_output=True, check=True, timeout=60).stdout
+# Once Orca was heard saying something else, the later steps still have something to say; only a
+# failed start ends the run.
+EVERY_STEP_AFTER_THE_FIRST = range(2, sys.maxsize)
 
 
 class SpeechLog:
@@ -110,82 +100,7 @@ class SpeechLog:
 
 
 def key(*names):
-    run("xdotool", "key", "--delay", "40", *names)
-
-
-class Session:
-    def __init__(self, binary, speech_log):
-        self.binary = binary
-        self.speech = SpeechLog(speech_log)
-        self.program = None
-        self.orca = None
-        self.window = None
-        self.failures = []
-        self.passes = 0
-
-    def start(self):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-        env.pop("QT_QPA_PLATFORM", None)
-        with open(os.path.join(ARTIFACTS, "program.log"), "w") as log:
-            self.program = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT)
-        self.window = run("timeout", str(START_TIMEOUT_S), "xdotool", "search", "--sync", "--onlyvisible",
-                          "--name", "^" + WINDOW_TITLE).split()[0].decode()
-        prefs = os.path.join(os.environ["HOME"], "orca-settings")
-        os.makedirs(prefs, exist_ok=True)
-        with open(os.path.join(ARTIFACTS, "orca.log"), "w") as log:
-            self.orca = subprocess.Popen(["orca", "-u", prefs,
-                                          "--debug-file=" + os.path.join(ARTIFACTS, "orca-debug.txt")],
-                                         stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
-        self.speech.take(until=lambda said: "Bildschirmleser an" in said, timeout_s=START_TIMEOUT_S)
-
-    def stop(self):
-        # Orca flushes its debug file only when it ends properly: TERM, then wait.
-        for process in (self.orca, self.program):
-            if process and process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=15)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
-    def end_with_ende(self):
-        key("space")
-        try:
-            self.program.wait(timeout=EXIT_TIMEOUT_S)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"Ende: the program still runs after {EXIT_TIMEOUT_S} s") from None
-        if self.program.returncode != 0:
-            raise StepFailed(f"Ende: the program ended with exit code {self.program.returncode}")
-        self.passes += 1
-        print("PASS Ende ends the program", flush=True)
-
-    def step(self, what, action, expect=None, until=None, timeout_s=SPEECH_TIMEOUT_S):
-        """Does action(), then takes what Orca says and checks it with expect(joined) -> list of problems."""
-        if action:
-            action()
-        if self.failures:
-            # Once one step heard something else, the rest is for the record: keep it short.
-            timeout_s = min(timeout_s, FAILED_TIMEOUT_S)
-        try:
-            heard = self.speech.take(until=until, timeout_s=timeout_s)
-        except StepFailed as error:
-            self.failures.append(f"{what}: {error}")
-            print(f"FAIL {what}: {error}", flush=True)
-            return ""
-        said = " / ".join(heard)
-        if RECORD:
-            print(f"STEP {what}:\n    " + "\n    ".join(heard or ["(nothing)"]), flush=True)
-            return said
-        problems = expect(said) if expect else []
-        if problems:
-            self.failures.append(f"{what}: {'; '.join(problems)}; heard: {said!r}")
-            print(f"FAIL {what}: {'; '.join(problems)}\n    heard: {said!r}", flush=True)
-        else:
-            self.passes += 1
-            print(f"PASS {what}: {said!r}", flush=True)
-        return said
+    keys(*names, delay_ms=40)
 
 
 def spoken(phrase):
@@ -209,83 +124,121 @@ def until_heard(*phrases):
 
 
 # What a pupil should hear at each step, the program's texts worked out independently of its code.
-SPEED_800_KM = "7.452 m/s = 26.827 km/h"   # 800 km, German digit grouping; Orca folds the blanks
-PERIOD_800_KM = "1 : 40 : 52"              # 2 pi sqrt(r^3 / GM) = 6052.2 s at r = 7178 km
-UNITS = "Stunden : Minuten : Sekunden"
+SPEED_800_KM = " ".join(speed_text(800, ".").split())  # German digit grouping; Orca folds the blanks
+PERIOD_800_KM = period_text(800)
+PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"  # the same 6052 s in words
+UNITS = "Stunden, Minuten, Sekunden"
+SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
 INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
              "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
              "Das ist auch die Umlaufdauer eines geostationären Satelliten."]
 
 
-def tab_to(session, what, *phrases, once=(), never=()):
-    session.step(f"Tab to {what}", lambda: key("Tab"), hears(*phrases, once=once, never=never),
-                 until=until_heard(*phrases, *once))
+class ListeningDriver(Driver):
+    LANG = "de_DE.UTF-8"
 
+    def __init__(self, binary, speech_log):
+        super().__init__(binary)
+        self.speech = SpeechLog(speech_log)
+        self.heard_otherwise = False
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    s = Session(sys.argv[1], sys.argv[2])
-    try:
-        s.start()
-        s.step("focus the window", lambda: run("xdotool", "windowfocus", "--sync", s.window),
-               hears("Kreisbahnen um die Erde", "Höhe in km Rollbalken 800"),
-               until=until_heard("Höhe in km Rollbalken 800"))
+    def start_with_orca(self):
+        self.program = self.start("program", QT_ACCESSIBILITY="1")
+        process = self.program.process
 
-        # Every control in the tab order, which puts "Ende", "INFO", "Löschen" before the slider.
-        tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
-        tab_to(s, "Start", "Start Druckknopf")
-        tab_to(s, "the speed field", "Geschwindigkeit nur lesbar Text", once=[SPEED_800_KM + " ausgewählt"])
-        tab_to(s, "the empty period field", "Umlaufdauer nur lesbar Text", UNITS)
-        tab_to(s, "Ende", "Ende Druckknopf")
-        tab_to(s, "INFO", "INFO Druckknopf")
-        tab_to(s, "Löschen", "Löschen Druckknopf")
-        tab_to(s, "the speed slider", "Simulationsgeschwindigkeit Rollbalken 50", "von langsam bis schnell")
-        # The fast end of the slider: the largest step, the shortest run.
-        s.step("End on the speed slider", lambda: key("End"), hears("100"), until=until_heard("100"))
-        tab_to(s, "the altitude slider (round again)", "Höhe in km Rollbalken 800")
-        tab_to(s, "the altitude field", "Höhe in km Text", once=["800 ausgewählt"])
-        tab_to(s, "Start", "Start Druckknopf")
+        def window():
+            check(process.poll() is None, f"the program ended at once with exit code {process.returncode}")
+            return x11_window.window_of(process.pid, WINDOW_TITLE)
 
-        # The focus stays on "Start"; the period is announced when the run ends.
-        announcement = f"Umlaufdauer {PERIOD_800_KM}, {UNITS}"
-        s.step("run an orbit with Start", lambda: key("space"), hears(announcement),
-               until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)
-        tab_to(s, "the speed field after the run", "Geschwindigkeit nur lesbar Text",
-               once=[SPEED_800_KM + " ausgewählt"])
-        tab_to(s, "the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,
-               once=[PERIOD_800_KM + " ausgewählt"])
-        tab_to(s, "Ende", "Ende Druckknopf")
-        tab_to(s, "INFO", "INFO Druckknopf")
-        s.step("open the info box with INFO", lambda: key("space"), hears(*INFO_TEXT),
-               until=until_heard(*INFO_TEXT))
+        self.window = str(look_up(window, START_TIMEOUT_S, f"a window titled {WINDOW_TITLE!r} on the screen"))
+        prefs = os.path.join(os.environ["HOME"], "orca-settings")
+        os.makedirs(prefs, exist_ok=True)
+        with open(os.path.join(ARTIFACTS, "orca.log"), "w") as log:
+            self.start_helper(["orca", "-u", prefs, "--debug-file=" + os.path.join(ARTIFACTS, "orca-debug.txt")],
+                              stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        heard = self.speech.take(until=lambda said: "Bildschirmleser an" in said, timeout_s=START_TIMEOUT_S)
+        return f"window {self.window}; heard: {' / '.join(heard)!r}"
+
+    def listen(self, action, expect=None, until=None, timeout_s=SPEECH_TIMEOUT_S):
+        """A step: does action(), then takes what Orca says and checks it with expect(joined) -> list of problems."""
+        def step():
+            if action:
+                action()
+            # Once one step heard something else, the rest is for the record: keep it short.
+            wait_s = min(timeout_s, FAILED_TIMEOUT_S) if self.heard_otherwise else timeout_s
+            try:
+                said = " / ".join(self.speech.take(until=until, timeout_s=wait_s))
+                problems = expect(said) if expect and not RECORD else []
+                check(not problems, f"{'; '.join(problems)}; heard: {said!r}")
+            except StepFailed:
+                self.heard_otherwise = True
+                raise
+            return f"heard: {said!r}"
+        return step
+
+    def tab_to(self, what, *phrases, once=(), never=()):
+        return (f"Tab to {what}", self.listen(lambda: key("Tab"), hears(*phrases, once=once, never=never),
+                                              until=until_heard(*phrases, *once)))
+
+    def end_with_ende(self):
+        key("space")
+        return wait_for_exit(self.program.process)
+
+    def steps(self):
+        # The focus stays on "Start"; the period is announced in words when the run ends.
+        announcement = f"Umlaufdauer {PERIOD_800_KM_SPOKEN}"
         # Flat review, "read all" (keypad plus twice): the whole window, not just one panel.
-        whole_window = [INFO_TEXT[0], "Umlaufbahn", "Höhe in km 800", *INFO_TEXT[1:], "Start", "Geschwindigkeit", "Umlaufdauer",
-                        UNITS, "Simulationsgeschwindigkeit", "langsam schnell", "Infobox schließen",
+        whole_window = [INFO_TEXT[0], "Umlaufbahn", "Höhe in km 800", *INFO_TEXT[1:], "Start", "Geschwindigkeit",
+                        "Umlaufdauer", UNITS, "Simulationsgeschwindigkeit", "langsam schnell", "Infobox schließen",
                         "Löschen", "INFO", "Ende"]
-        s.step("flat review reads the whole window", lambda: key("KP_Add", "KP_Add"),
-               hears(*whole_window[1:], once=whole_window[:1]), until=until_heard(*whole_window))
-        s.step("leave flat review", lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
-               until=until_heard("Die Übersicht wird verlassen"))
-        tab_to(s, "Löschen", "Löschen Druckknopf")
-        tab_to(s, "the speed slider", "Simulationsgeschwindigkeit Rollbalken 100", "von langsam bis schnell")
-        tab_to(s, "Infobox schließen", "Infobox schließen Druckknopf")
-        s.step("close the info box", lambda: key("space"), hears("Höhe in km Rollbalken 800"),
-               until=until_heard("Höhe in km Rollbalken 800"))
-        # Back to "Ende" the other way round; the closed box's button is out of the tab order.
-        for phrase in ["Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf", "INFO Druckknopf",
-                       "Ende Druckknopf"]:
-            s.step(f"Shift+Tab to {phrase}", lambda: key("shift+Tab"), hears(phrase), until=until_heard(phrase))
-        s.end_with_ende()
-    except StepFailed as error:
-        s.failures.append(str(error))
-        print(f"FAIL {error}", flush=True)
-    finally:
-        s.stop()
-    print(f"listening: {s.passes} passed, {len(s.failures)} failed")
-    return 1 if s.failures else 0
+        return [
+            ("the program and Orca start", self.start_with_orca),
+            ("focus the window", self.listen(lambda: run("xdotool", "windowfocus", "--sync", self.window),
+                                             hears("Kreisbahnen um die Erde", "Höhe in km Rollbalken 800"),
+                                             until=until_heard("Höhe in km Rollbalken 800"))),
+            # Every control in the tab order, which puts "Ende", "INFO", "Löschen" before the slider.
+            self.tab_to("the altitude field", "Höhe in km Text", once=["800 ausgewählt"]),
+            self.tab_to("Start", "Start Druckknopf"),
+            self.tab_to("the speed field", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
+                        once=[SPEED_800_KM + " ausgewählt"]),
+            self.tab_to("the empty period field", "Umlaufdauer nur lesbar Text", UNITS),
+            self.tab_to("Ende", "Ende Druckknopf"),
+            self.tab_to("INFO", "INFO Druckknopf"),
+            self.tab_to("Löschen", "Löschen Druckknopf"),
+            self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 50", "von langsam bis schnell"),
+            # The fast end of the slider: the largest step, the shortest run.
+            ("End on the speed slider", self.listen(lambda: key("End"), hears("100"), until=until_heard("100"))),
+            self.tab_to("the altitude slider (round again)", "Höhe in km Rollbalken 800"),
+            self.tab_to("the altitude field", "Höhe in km Text", once=["800 ausgewählt"]),
+            self.tab_to("Start", "Start Druckknopf"),
+            ("run an orbit with Start", self.listen(lambda: key("space"), hears(announcement, never=[PERIOD_800_KM]),
+                                                    until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)),
+            self.tab_to("the speed field after the run", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
+                        once=[SPEED_800_KM + " ausgewählt"]),
+            self.tab_to("the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,
+                        once=[PERIOD_800_KM + " ausgewählt"]),
+            self.tab_to("Ende", "Ende Druckknopf"),
+            self.tab_to("INFO", "INFO Druckknopf"),
+            ("open the info box with INFO", self.listen(lambda: key("space"), hears(*INFO_TEXT),
+                                                        until=until_heard(*INFO_TEXT))),
+            ("flat review reads the whole window",
+             self.listen(lambda: key("KP_Add", "KP_Add"), hears(*whole_window[1:], once=whole_window[:1]),
+                         until=until_heard(*whole_window))),
+            ("leave flat review", self.listen(lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
+                                              until=until_heard("Die Übersicht wird verlassen"))),
+            self.tab_to("Löschen", "Löschen Druckknopf"),
+            self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 100", "von langsam bis schnell"),
+            self.tab_to("Infobox schließen", "Infobox schließen Druckknopf"),
+            ("close the info box", self.listen(lambda: key("space"), hears("Höhe in km Rollbalken 800"),
+                                               until=until_heard("Höhe in km Rollbalken 800"))),
+            # Back to "Ende" the other way round; the closed box's button is out of the tab order.
+            *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
+                                                      until=until_heard(phrase)))
+              for phrase in ["Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf", "INFO Druckknopf",
+                             "Ende Druckknopf"]],
+            ("Ende ends the program", self.end_with_ende),
+        ]
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    drive(ListeningDriver, "listening", __doc__, arguments=2, standalone=EVERY_STEP_AFTER_THE_FIRST)

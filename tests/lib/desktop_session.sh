@@ -1,8 +1,11 @@
-# Display servers and an accessibility bus for scripts that run the real program; sourced by
-# the scripts under tests/ that start it and by bench/run_benchmarks.sh. Every process a helper
-# starts goes into started_pids, and stop_started_processes (the caller's EXIT trap) ends them,
-# newest first. A caller adds its own processes and temporary folders to started_pids and
-# created_folders. Helpers report on stderr and return 1 when something does not come up.
+# shellcheck shell=bash
+# A private desktop session for scripts that run the real program: display servers, an
+# accessibility bus, a session bus of its own, and the driver that works the program from
+# outside. Sourced by the scripts under tests/ that start the program and by
+# bench/run_benchmarks.sh. Every process a helper starts goes into started_pids, and
+# stop_started_processes (the caller's EXIT trap) ends them, newest first. A caller adds its own
+# processes and temporary folders to started_pids and created_folders. Helpers report on stderr
+# and return 1 when something does not come up.
 
 started_pids=()
 created_folders=()
@@ -15,6 +18,85 @@ program_argument() {
         exit 2
     fi
     realpath "$1"
+}
+
+# Where this library and the Python one beside it (driving.py) live.
+library_folder=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The name that starts every line the script reports ("e2e", "wayland", ...).
+test_name=${test_name:-$(basename "$0" .sh)}
+
+# fail MESSAGE: ends the script as one failed test, with the closing count every driver prints.
+fail() {
+    echo "$test_name: $*" >&2
+    echo "$test_name: 0 passed, 1 failed"
+    exit 1
+}
+
+# enter_private_session NAME ARTIFACTS_VARIABLE [--own-home] [-u VARIABLE | VARIABLE=VALUE ...] -- ARGUMENT ...
+# Runs the calling script again with the ARGUMENTs under a session bus of its own
+# (dbus-run-session) and returns only in that second run, with test_name set to NAME, the EXIT
+# trap set and TERM, INT and HUP ending the script. The artifacts go to the folder that
+# ARTIFACTS_VARIABLE names (default: a new temporary folder, kept); the second run has its
+# absolute path in $artifacts, and drivers in KREISBAHNEN_ARTIFACTS. The -u and VARIABLE=VALUE
+# arguments change the second run's environment. With --own-home it also gets its own home and
+# XDG folders (their parent in $session_folder, removed at the end) and none of the user's
+# display, session bus or speech server, so that nothing of the user's desktop takes part.
+# shellcheck disable=SC2034 # artifacts and session_folder are for the script that calls it
+enter_private_session() {
+    test_name=$1
+    local variable=$2 own_home=0 unset_variables=() assignments=()
+    shift 2
+    if [ "${1:-}" = --own-home ]; then
+        own_home=1
+        shift
+    fi
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        if [ "$1" = -u ]; then
+            unset_variables+=(-u "$2")
+            shift 2
+        else
+            assignments+=("$1")
+            shift
+        fi
+    done
+    shift
+    if [ -n "${KREISBAHNEN_SESSION:-}" ]; then
+        session_folder=$KREISBAHNEN_SESSION
+        artifacts=$KREISBAHNEN_ARTIFACTS
+        unset KREISBAHNEN_SESSION
+        if [ "$session_folder" = shared ]; then
+            session_folder=
+        else
+            created_folders+=("$session_folder")
+        fi
+        trap stop_started_processes EXIT
+        trap 'exit 143' TERM INT HUP
+        return 0
+    fi
+    local folder=${!variable:-} session=shared
+    folder=${folder:-$(mktemp -d -t "kreisbahnen-$test_name.XXXXXX")}
+    mkdir -p "$folder"
+    if [ "$own_home" -eq 1 ]; then
+        session=$(mktemp -d -t "kreisbahnen-$test_name-session.XXXXXX")
+        mkdir -p "$session"/{home,config,data,cache,runtime}
+        chmod 0700 "$session/runtime"
+        unset_variables+=(-u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS
+                          -u SPEECHD_ADDRESS)
+        assignments=(HOME="$session/home" XDG_CONFIG_HOME="$session/config" XDG_DATA_HOME="$session/data"
+                     XDG_CACHE_HOME="$session/cache" XDG_RUNTIME_DIR="$session/runtime" "${assignments[@]}")
+    fi
+    exec env "${unset_variables[@]}" "${assignments[@]}" KREISBAHNEN_SESSION="$session" \
+        KREISBAHNEN_ARTIFACTS="$(realpath "$folder")" dbus-run-session -- "$0" "$@" </dev/null
+}
+
+# run_driver SCRIPT ARGUMENT ...: a Python driver, with the shared library on its path. In the
+# background, so that a TERM to the script ends the driver (and the program) at once; returns
+# the driver's status.
+run_driver() {
+    PYTHONPATH=$library_folder /usr/bin/python3 "$@" &
+    started_pids+=($!)
+    wait "${started_pids[-1]}"
 }
 
 # stop_started_processes: the EXIT trap; ends what was started, removes the folders, keeps the status.

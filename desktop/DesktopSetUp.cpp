@@ -1,0 +1,17 @@
+#include "DesktopSetUp.h"
+
+#include "Accessibility.h"
+#include "ApplicationIcon.h"
+#include "QtTranslations.h"
+
+#include <QApplication>
+#include <QString>
+
+void SetUpDesktop(QApplication &application)
+{
+    // Desktops find the window's entry by this name (on Wayland it is the window's app id); it
+    // must be known before the window is created.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
+    InstallAccessibleInterfaces();
+    LoadQtTranslations(application);
+}

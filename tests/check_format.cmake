@@ -1,0 +1,26 @@
+# Fails when a C++ source of the project is not laid out as .clang-format says; clang-format's
+# warnings show each place. Build trees are not looked at: only the source folders are.
+#   cmake -D SOURCE_DIR=<project> -P check_format.cmake
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+find_program(CLANG_FORMAT clang-format-14)
+if(NOT CLANG_FORMAT)
+    message(FATAL_ERROR "clang-format-14 not found: install Debian's clang-format-14")
+endif()
+
+set(patterns main.cpp)
+foreach(folder orbit ui desktop tests bench fuzz)
+    list(APPEND patterns ${folder}/*.cpp ${folder}/*.h)
+endforeach()
+list(TRANSFORM patterns PREPEND "${SOURCE_DIR}/")
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" ${patterns})
+list(SORT sources)
+
+execute_process(COMMAND "${CLANG_FORMAT}" --dry-run -Werror ${sources}
+    WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    list(LENGTH sources count)
+    message(FATAL_ERROR "Not formatted (clang-format-14 --dry-run over ${count} sources; "
+        "clang-format-14 -i FILE… lays them out)")
+endif()

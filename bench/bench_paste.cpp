@@ -106,7 +106,8 @@ int main(int argc, char *argv[])
         const char *name;
         qsizetype letters;
     };
-    const std::vector<Case> cases{{"short (3 letters)", 3}, {"1 MiB of letters", 1 << 20}, {"4 MiB of letters", 4 << 20}};
+    const std::vector<Case> cases{
+        {"short (3 letters)", 3}, {"1 MiB of letters", 1 << 20}, {"4 MiB of letters", 4 << 20}};
     std::vector<std::vector<Figures>> results(cases.size());
     for (int round = 0; round < Rounds; ++round) {
         for (std::size_t i = 0; i < cases.size(); ++i) {

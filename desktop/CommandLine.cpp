@@ -10,10 +10,23 @@ namespace {
 
 // Qt's own options, which QGuiApplication, QApplication and the X11 plugin take from the command
 // line: they are passed on untouched.
-const QStringList QtOptionsWithValue{
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowicon",
-    "icon",     "qwindowtitle",       "title",         "session", "style",          "stylesheet", "display",
-    "name",     "visual",             "qmljsdebugger"};
+const QStringList QtOptionsWithValue{"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "geometry",
+                                     "qwindowicon",
+                                     "icon",
+                                     "qwindowtitle",
+                                     "title",
+                                     "session",
+                                     "style",
+                                     "stylesheet",
+                                     "display",
+                                     "name",
+                                     "visual",
+                                     "qmljsdebugger"};
 const QStringList QtFlags{"reverse", "testability", "widgetcount", "nograb", "dograb"};
 
 struct Texts {
@@ -22,30 +35,28 @@ struct Texts {
     const char *missingValue;
 };
 
-const Texts English{
-    "Usage: kreisbahnen [options]\n"
-    "Flies a satellite once round the Earth on a circular orbit and shows its speed and period.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     Show this help and exit.\n"
-    "  -v, --version  Show the version and exit.\n"
-    "\n"
-    "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n",
-    "kreisbahnen: unknown option '%1'; 'kreisbahnen --help' lists the options.\n",
-    "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n"};
+const Texts English{"Usage: kreisbahnen [options]\n"
+                    "Flies a satellite once round the Earth on a circular orbit and shows its speed and period.\n"
+                    "\n"
+                    "Options:\n"
+                    "  -h, --help     Show this help and exit.\n"
+                    "  -v, --version  Show the version and exit.\n"
+                    "\n"
+                    "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n",
+                    "kreisbahnen: unknown option '%1'; 'kreisbahnen --help' lists the options.\n",
+                    "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n"};
 
-const Texts German{
-    "Aufruf: kreisbahnen [Optionen]\n"
-    "Fliegt einen Satelliten auf einer Kreisbahn einmal um die Erde und zeigt seine Geschwindigkeit und "
-    "Umlaufdauer.\n"
-    "\n"
-    "Optionen:\n"
-    "  -h, --help     Diese Hilfe zeigen und beenden.\n"
-    "  -v, --version  Die Version zeigen und beenden.\n"
-    "\n"
-    "Qts eigene Optionen wie -platform, -display und -style gehen an Qt weiter.\n",
-    "kreisbahnen: unbekannte Option „%1“; „kreisbahnen --help“ nennt die Optionen.\n",
-    "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n"};
+const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
+                   "Fliegt einen Satelliten auf einer Kreisbahn einmal um die Erde und zeigt seine Geschwindigkeit und "
+                   "Umlaufdauer.\n"
+                   "\n"
+                   "Optionen:\n"
+                   "  -h, --help     Diese Hilfe zeigen und beenden.\n"
+                   "  -v, --version  Die Version zeigen und beenden.\n"
+                   "\n"
+                   "Qts eigene Optionen wie -platform, -display und -style gehen an Qt weiter.\n",
+                   "kreisbahnen: unbekannte Option „%1“; „kreisbahnen --help“ nennt die Optionen.\n",
+                   "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n"};
 
 const Texts &UserTexts()
 {

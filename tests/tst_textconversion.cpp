@@ -91,7 +91,8 @@ void TestTextConversion::quoted_data()
     QTest::addRow("an opener in the part cut off is not closed")
         << longest + rightToLeftIsolate << Isolated(longest + u'…');
     QTest::addRow("an opener before the cut is closed")
-        << rightToLeftIsolate + longest << Isolated(rightToLeftIsolate + longest.left(MaxQuotedLength - 1) + u'…' + EndOfIsolate);
+        << rightToLeftIsolate + longest
+        << Isolated(rightToLeftIsolate + longest.left(MaxQuotedLength - 1) + u'…' + EndOfIsolate);
 }
 
 void TestTextConversion::quoted()
@@ -113,8 +114,8 @@ void TestTextConversion::hugeTextQuotedShort_data()
     QTest::addRow("a megabyte of digits, then a letter")
         << QString(1 << 20, u'8') + "x" << false
         << Rejection(Isolated(QString(MaxQuotedLength, u'8') + u'…'), "Gleitkommawert");
-    QTest::addRow("a megabyte of letters as an integer") << megabyteOfLetters << true
-                                                         << Rejection(shownLetters, "Integerwert");
+    QTest::addRow("a megabyte of letters as an integer")
+        << megabyteOfLetters << true << Rejection(shownLetters, "Integerwert");
 }
 
 void TestTextConversion::hugeTextQuotedShort()

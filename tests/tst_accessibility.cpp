@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 QAccessibleInterface *AccessibleOf(QObject *object)
@@ -124,7 +126,7 @@ void TestAccessibility::selectionAsShown()
     int start = -1;
     int end = -1;
     accessible->selection(0, &start, &end);
-    QCOMPARE(QPair(start, end), QPair(1, 3));
+    QCOMPARE(std::pair(start, end), std::pair(1, 3));
 
     accessible->setSelection(0, 2, 5);
     QCOMPARE(form->Edit3->selectionStart(), 2);

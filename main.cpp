@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "DesktopSetUp.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
@@ -6,6 +7,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
+        return *exitCode;
     if (!ChooseWindowSystem(argc, argv))
         return 1;
     LeaveOutGraphicsBuffersOnWayland(argc, argv);

@@ -21,6 +21,22 @@
 
 namespace {
 
+// Qt's own options -platform and -display (either also with two dashes), which win over the
+// variables QT_QPA_PLATFORM and DISPLAY; null where not given.
+const char *PlatformOption = nullptr;
+const char *DisplayOption = nullptr;
+
+void ReadQtOptions(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
+        if (std::strcmp(name, "-platform") == 0)
+            PlatformOption = argv[++i];
+        else if (std::strcmp(name, "-display") == 0)
+            DisplayOption = argv[++i];
+    }
+}
+
 std::string Described(const char *variable)
 {
     const char *value = std::getenv(variable);
@@ -28,13 +44,16 @@ std::string Described(const char *variable)
 }
 
 // The same sentence whether the program found nothing before Qt started or Qt's platform failed;
-// the variables that decide it show the user where to look.
+// the options and variables that decide it show the user where to look.
 void SayNoDisplay()
 {
     std::string where;
-    if (const char *platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+    if (PlatformOption)
+        where = std::string("-platform ") + PlatformOption + ", ";
+    else if (const char *platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
         where = Described("QT_QPA_PLATFORM") + ", ";
-    where += Described("DISPLAY") + ", " + Described("WAYLAND_DISPLAY");
+    where += DisplayOption ? std::string("-display ") + DisplayOption : Described("DISPLAY");
+    where += ", " + Described("WAYLAND_DISPLAY");
     std::fprintf(stderr, "Kreisbahnen needs a graphical desktop, but none could be reached (%s).\n", where.c_str());
 }
 
@@ -53,16 +72,6 @@ void CatchPlatformFailure(QtMsgType type, const QMessageLogContext &context, con
 }
 
 #if defined(KREISBAHNEN_XCB)
-// Qt's own option -platform (or --platform), which wins over QT_QPA_PLATFORM.
-bool ChosenOnCommandLine(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    }
-    return false;
-}
-
 xcb_connection_t *Probe = nullptr;
 
 void CloseProbe()
@@ -71,12 +80,12 @@ void CloseProbe()
     Probe = nullptr;
 }
 
-// Connects as Qt's xcb plugin will: same DISPLAY, same authority file. An X server whose last
+// Connects as Qt's xcb plugin will: same display (-display, else DISPLAY), same authority file. An X server whose last
 // client leaves resets, and refuses connections meanwhile (Xvfb, a bare xinit): the probe
 // stays connected until the application object's constructor has Qt's own connection.
 bool XDisplayAnswers()
 {
-    Probe = xcb_connect(nullptr, nullptr);
+    Probe = xcb_connect(DisplayOption, nullptr);
     if (xcb_connection_has_error(Probe) != 0) {
         CloseProbe();
         return false;
@@ -120,21 +129,23 @@ bool WaylandDisplayAnswers()
 bool ChooseWindowSystem(int argc, char *argv[])
 {
     PreviousHandler = qInstallMessageHandler(CatchPlatformFailure);
+    ReadQtOptions(argc, argv);
 #if defined(KREISBAHNEN_XCB)
     // The user's choice stands, and Qt reports when it fails.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || ChosenOnCommandLine(argc, argv))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || PlatformOption)
         return true;
     if (XDisplayAnswers()) {
         qputenv("QT_QPA_PLATFORM", "xcb");
         return true;
     }
-    if (!WaylandDisplayAnswers()) {
+    // An X display named on the command line is the user's choice too.
+    if (DisplayOption || !WaylandDisplayAnswers()) {
         SayNoDisplay();
         return false;
     }
-#else
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
+    // Qt itself picks Wayland only when WAYLAND_DISPLAY or the session type names it; its Wayland
+    // plugin, like any Wayland client, also finds a compositor on the default socket.
+    qputenv("QT_QPA_PLATFORM", "wayland");
 #endif
     return true;
 }

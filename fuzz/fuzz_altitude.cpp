@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes through the path an altitude pasted during a run takes: text to number,
 // orbit set-up, then a few hundred steps of the run from whatever state the set-up left. After
 // each step the state must be finite, or the step must have raised one of the messages the
-// program shows; anything else traps, so the fuzzer keeps the input.
+// program shows; a rejected text must be quoted as a sound isolate. Anything else traps, so the
+// fuzzer keeps the input.
 
 #include "OrbitModel.h"
 #include "TextConversion.h"
@@ -54,13 +55,35 @@ bool StateIsFinite()
                       Orbit.TimeStep, Orbit.Elapsed});
 }
 
+// A quote is one isolate that only its last character closes, holds no paragraph break (which
+// would end the isolate early) and stays short however long the text is.
+bool IsSoundQuote(const QString &quoted)
+{
+    if (quoted.size() < 2 || quoted.front() != QChar(0x2068) || quoted.back() != QChar(0x2069)
+        || quoted.size() > 2 * MaxQuotedLength + 3)
+        return false;
+    int openIsolates = 0;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        const char16_t c = quoted[i].unicode();
+        if (c >= 0x2066 && c <= 0x2068)
+            ++openIsolates;
+        else if (c == 0x2069 && --openIsolates == 0 && i != quoted.size() - 1)
+            return false;
+        if (quoted[i].direction() == QChar::DirB)
+            return false;
+    }
+    return openIsolates == 0;
+}
+
 void CheckAltitudeText(const QString &text, const QString &decimalSeparator)
 {
     long double altitudeKm = 0;
     try {
         altitudeKm = TextToReal(text, decimalSeparator);
     } catch (const ConversionError &error) {
-        Require(error.Message() == u'\'' + text + QStringLiteral("' ist kein gültiger Gleitkommawert"));
+        const QString quoted = QuotedText(text);
+        Require(IsSoundQuote(quoted));
+        Require(error.Message() == QChar(0x200E) + ("'" + quoted + "' ist kein gültiger Gleitkommawert"));
         return;
     }
     // Out-of-range texts are rejected, so every accepted one is a finite number.

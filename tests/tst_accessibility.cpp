@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 QAccessibleInterface *AccessibleOf(QObject *object)
@@ -49,6 +51,7 @@ private slots:
     void textRunsCoverTheField_data();
     void textRunsCoverTheField();
     void fieldsTakeEditsAsTyped();
+    void selectionAsShown();
     void controlCharactersRefused_data();
     void controlCharactersRefused();
     void panelsAreGroups();
@@ -112,6 +115,22 @@ void TestAccessibility::fieldsTakeEditsAsTyped()
     AccessibleOf(form->Edit2)->editableTextInterface()->insertText(3, "0");
     QCOMPARE(form->Edit2->text(), "8000");
     QCOMPARE(form->ScrollBar1->value(), 8000);
+}
+
+void TestAccessibility::selectionAsShown()
+{
+    // A selection that does not start at the field's start: its end is an offset, not a length.
+    const auto form = OpenWindow();
+    QAccessibleTextInterface *accessible = AccessibleOf(form->Edit3)->textInterface();
+    form->Edit3->setSelection(1, 2);
+    int start = -1;
+    int end = -1;
+    accessible->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(1, 3));
+
+    accessible->setSelection(0, 2, 5);
+    QCOMPARE(form->Edit3->selectionStart(), 2);
+    QCOMPARE(form->Edit3->selectedText(), form->Edit3->text().mid(2, 3));
 }
 
 void TestAccessibility::controlCharactersRefused_data()

@@ -4,6 +4,7 @@
 #include "OrbitRun.h"
 
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -51,6 +52,12 @@ void TypeKeys(QLineEdit *edit, const QString &keys)
     }
 }
 
+// The error box's sentence about a pasted text: marked left to right, the text a directional isolate.
+QString Rejected(const QString &pasted, const QString &what)
+{
+    return QChar(0x200E) + ("'" + (QChar(0x2068) + pasted + QChar(0x2069)) + "' ist kein gültiger " + what + ".");
+}
+
 bool HasNoMarks(const QImage &marks)
 {
     for (int row = 0; row < marks.height(); ++row)
@@ -66,6 +73,7 @@ class TestCommands : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void startUp();
     void contextMenuInUserLanguage();
     void startRun_data();
@@ -93,6 +101,12 @@ private slots:
     void nestedStart();
     void errorDuringRunKeepsRunning();
 };
+
+void TestCommands::init()
+{
+    // A mark off the area is clipped before it is drawn; QImage would only warn about it.
+    QTest::failOnWarning(QRegularExpression("QImage::setPixel: coordinate .* out of range"));
+}
 
 void TestCommands::startUp()
 {
@@ -216,11 +230,11 @@ void TestCommands::pastedText_data()
     QTest::addColumn<double>("altitudeKm");
 
     const QString decimal = ExpectedForLocale().decimalText;
-    QTest::addRow("not a number") << 800 << "abc" << "'abc' ist kein gültiger Gleitkommawert." << "abc" << 800 << 800.0;
+    QTest::addRow("not a number") << 800 << "abc" << Rejected("abc", "Gleitkommawert") << "abc" << 800 << 800.0;
     QTest::addRow("decimal with the locale's separator")
-        << 800 << decimal << "'" + decimal + "' ist kein gültiger Integerwert." << decimal << 800 << 12.5;
-    QTest::addRow("exponent") << 800 << "1e3" << "'1e3' ist kein gültiger Integerwert." << "1e3" << 800 << 1000.0;
-    QTest::addRow("trailing blank") << 800 << "900 " << "'900 ' ist kein gültiger Integerwert." << "900 " << 800
+        << 800 << decimal << Rejected(decimal, "Integerwert") << decimal << 800 << 12.5;
+    QTest::addRow("exponent") << 800 << "1e3" << Rejected("1e3", "Integerwert") << "1e3" << 800 << 1000.0;
+    QTest::addRow("trailing blank") << 800 << "900 " << Rejected("900 ", "Integerwert") << "900 " << 800
                                     << 900.0;
     QTest::addRow("at the Earth's centre") << 800 << "-6378" << "Gleitkommadivision durch Null." << "-6378" << 800
                                            << -6378.0;
@@ -575,7 +589,7 @@ void TestCommands::errorDuringRunKeepsRunning()
     QTimer::singleShot(0, window.get(), [&] { PasteInto(window->Edit2, "abc"); });
     QTest::mouseClick(window->Button1, Qt::LeftButton);
 
-    QCOMPARE(boxes.Texts, QStringList{"'abc' ist kein gültiger Gleitkommawert."});
+    QCOMPARE(boxes.Texts, QStringList{Rejected("abc", "Gleitkommawert")});
     // The failed set-up cleared the stop flag and left the orbit as it was: the run flew on.
     QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
 }

@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
+#include "TextConversion.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
@@ -7,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -51,6 +56,8 @@ class TestErrorBox : public QObject {
 private slots:
     void plainText_data();
     void plainText();
+    void wordsInOrder_data();
+    void wordsInOrder();
     void caption();
 };
 
@@ -80,6 +87,60 @@ void TestErrorBox::plainText()
     QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(box.text, expected);
     QCOMPARE(box.heard, expected);
+}
+
+void TestErrorBox::wordsInOrder_data()
+{
+    QTest::addColumn<QString>("pasted");
+
+    const QString override(QChar(0x202E));
+    QTest::addRow("override at the start") << override + "008";
+    QTest::addRow("override in the middle") << "800" + override + ".tieb";
+    QTest::addRow("unbalanced embedding, then override") << QString(QChar(0x202B)) + "800" + override + ".tieb";
+    QTest::addRow("isolate closed without opener, then override") << QString(QChar(0x2069)) + override + "008";
+    QTest::addRow("isolate opened, never closed") << QString::fromUtf8("\u05D0") + QChar(0x2067) + "008";
+    QTest::addRow("line break, then override") << "8\n" + override + "00";
+    QTest::addRow("hebrew") << QString::fromUtf8("\u05D0\u05D1 800");
+}
+
+void TestErrorBox::wordsInOrder()
+{
+    QFETCH(QString, pasted);
+
+    QString message;
+    try {
+        TextToReal(pasted, ",");
+        QFAIL("accepted");
+    } catch (const ConversionError &error) {
+        message = error.Message();
+    }
+    const ShownBox box = Show(message);
+    QCOMPARE(box.text, message + ".");
+    // A screen reader gets the isolate too.
+    QCOMPARE(box.heard, box.text);
+
+    // Laid out as the label lays out plain text, without wrapping: the program's own words read
+    // left to right after the quote, whatever the quoted text holds.
+    QTextDocument document;
+    document.setPlainText(box.text);
+    document.documentLayout()->documentSize();
+    const QString ownWords = "' ist kein gültiger Gleitkommawert.";
+    QVERIFY(box.text.endsWith(ownWords));
+    const QTextBlock block = document.lastBlock();
+    const QTextLine line = block.layout()->lineAt(0);
+    const auto x = [&](qsizetype index) { return line.cursorToX(int(index - block.position())); };
+    QList<qreal> positions;
+    if (block.position() == 0)
+        positions << x(box.text.indexOf(u'\''));
+    positions << x(box.text.size() - ownWords.size());
+    for (const QString &word : ownWords.split(u' ').mid(1))
+        positions << x(box.text.lastIndexOf(word));
+    positions << x(box.text.size() - 1);
+    QStringList shown;
+    for (const qreal position : positions)
+        shown << QString::number(position);
+    for (qsizetype i = 1; i < positions.size(); ++i)
+        QVERIFY2(positions[i - 1] < positions[i], qPrintable("out of order: " + shown.join(", ")));
 }
 
 void TestErrorBox::caption()

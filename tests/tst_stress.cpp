@@ -1,17 +1,41 @@
 #include "WindowFixture.h"
 
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 
 class TestStress : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void manyNestedStarts();
+    void nestingBeyondTheStack();
     void commandsInQuickSuccession_data();
     void commandsInQuickSuccession();
 };
+
+void TestStress::initTestCase()
+{
+    // A 4 MiB stack, or less where the machine gives less: offscreen a nested run takes about
+    // 2 KB of it, so 3,000 nested runs would overflow it, whatever the shell's limit.
+    rlimit stack{};
+    QCOMPARE(getrlimit(RLIMIT_STACK, &stack), 0);
+    stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 4 * 1024 * 1024);
+    QCOMPARE(setrlimit(RLIMIT_STACK, &stack), 0);
+}
+
+void TestStress::init()
+{
+    // A mark off the area is clipped before it is drawn; QImage would only warn about it.
+    QTest::failOnWarning(QRegularExpression("QImage::setPixel: coordinate .* out of range"));
+}
 
 void TestStress::manyNestedStarts()
 {
@@ -35,6 +59,54 @@ void TestStress::manyNestedStarts()
     QVERIFY2(Orbit.Elapsed >= 6052.25 && Orbit.Elapsed <= 6052.25 + 200 * 0.25, qPrintable(QString::number(Orbit.Elapsed)));
     QVERIFY(!Orbit.StopRequested);
     QCOMPARE(Orbit.Altitude, 800000.0);
+}
+
+void TestStress::nestingBeyondTheStack()
+{
+    auto window = OpenWindow();
+    // The slowest step at the highest orbit: no run ends by itself while the Starts pile up.
+    window->ScrollBar2->setValue(window->ScrollBar2->minimum());
+    window->ScrollBar1->setValue(50000);
+
+    // The innermost run's every dispatch brings one more Start, 3,000 in all; the box that
+    // refuses one stays open until all have been made. Then OK, a few steps more of the runs
+    // below, and Ende.
+    ++UnexpectedBoxGuard::Watchers;
+    int starts = 0;
+    QStringList boxes;
+    double elapsedAtOk = -1;
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, window.get(), [&] {
+        if (starts < 3000) {
+            ++starts;
+            PostClick(window->Button1);
+            return;
+        }
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (elapsedAtOk < 0)
+            elapsedAtOk = Orbit.Elapsed;
+        if (Orbit.Elapsed >= elapsedAtOk + 10 * 0.05) {
+            clicker.stop();
+            window->Button3->click();
+        }
+    });
+    clicker.start(0);
+    QTimer::singleShot(0, window.get(), [&] { QTest::mouseClick(window->Button1, Qt::LeftButton); });
+    const int exitCode = QCoreApplication::exec();
+    --UnexpectedBoxGuard::Watchers;
+
+    QCOMPARE(starts, 3000);
+    QCOMPARE(boxes, QStringList{"Stapelüberlauf."});
+    // The runs below the refused Start flew on after the box, until Ende stopped them all.
+    QVERIFY(elapsedAtOk >= 0);
+    QVERIFY(Orbit.StopRequested);
+    QCOMPARE(window->Edit4->text(), QString());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(exitCode, 0);
 }
 
 void TestStress::commandsInQuickSuccession_data()

@@ -2,12 +2,49 @@
 
 #include <QTest>
 
+#include <exception>
 #include <limits>
+
+namespace {
+
+const QString Isolate(QChar(0x2068));
+const QString EndOfIsolate(QChar(0x2069));
+
+// Runs one row's checks; an exception that the row does not expect fails that row alone
+// instead of ending the whole test program.
+template <typename Checks>
+void GuardRow(Checks checks)
+{
+    try {
+        checks();
+    } catch (const ConversionError &error) {
+        QFAIL(qPrintable("rejected: " + error.Message()));
+    } catch (const std::exception &error) {
+        QFAIL(qPrintable(QStringLiteral("unexpected exception: ") + QString::fromUtf8(error.what())));
+    }
+}
+
+QString Isolated(const QString &text)
+{
+    return Isolate + text + EndOfIsolate;
+}
+
+// The message for a quoted text: the sentence marked left to right, the quote isolated.
+QString Rejection(const QString &quoted, const QString &what)
+{
+    return QChar(0x200E) + ("'" + quoted + "' ist kein gültiger " + what);
+}
+
+} // namespace
 
 class TestTextConversion : public QObject {
     Q_OBJECT
 
 private slots:
+    void quoted_data();
+    void quoted();
+    void hugeTextQuotedShort_data();
+    void hugeTextQuotedShort();
     void realAccepted_data();
     void realAccepted();
     void realRejected_data();
@@ -17,6 +54,88 @@ private slots:
     void integerRejected_data();
     void integerRejected();
 };
+
+void TestTextConversion::quoted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+
+    const QString rightToLeftOverride(QChar(0x202E));
+    const QString rightToLeftEmbedding(QChar(0x202B));
+    const QString rightToLeftIsolate(QChar(0x2067));
+    QTest::addRow("plain") << "abc" << Isolated("abc");
+    QTest::addRow("empty") << "" << Isolated("");
+    QTest::addRow("override at the start") << rightToLeftOverride + "008" << Isolated(rightToLeftOverride + "008");
+    QTest::addRow("override in the middle")
+        << "800" + rightToLeftOverride + ".tieb" << Isolated("800" + rightToLeftOverride + ".tieb");
+    QTest::addRow("unbalanced embedding, then override")
+        << rightToLeftEmbedding + "800" + rightToLeftOverride + "x"
+        << Isolated(rightToLeftEmbedding + "800" + rightToLeftOverride + "x");
+    QTest::addRow("isolate closed without opener, then override")
+        << EndOfIsolate + rightToLeftOverride + "008" << Isolated(rightToLeftOverride + "008");
+    QTest::addRow("isolate opened, never closed")
+        << rightToLeftIsolate + "008" << Isolated(rightToLeftIsolate + "008" + EndOfIsolate);
+    QTest::addRow("isolate of the text's own, closed")
+        << rightToLeftIsolate + "a" + EndOfIsolate + "b" << Isolated(rightToLeftIsolate + "a" + EndOfIsolate + "b");
+    QTest::addRow("line feed") << "8\n00" << Isolated("8 00");
+    QTest::addRow("carriage return and paragraph separator")
+        << "8\r0" + QString(QChar(0x2029)) + "0" << Isolated("8 0 0");
+    QTest::addRow("NUL kept") << QString("8") + QChar(0) + "00" << Isolated(QString("8") + QChar(0) + "00");
+
+    const QString longest(MaxQuotedLength, u'x');
+    QTest::addRow("as long as shown whole") << longest << Isolated(longest);
+    QTest::addRow("one character more is cut") << longest + "y" << Isolated(longest + u'…');
+    QTest::addRow("cut before a split surrogate pair")
+        << longest.left(MaxQuotedLength - 1) + QString::fromUcs4(U"\U0001F30D")
+        << Isolated(longest.left(MaxQuotedLength - 1) + u'…');
+    QTest::addRow("an opener in the part cut off is not closed")
+        << longest + rightToLeftIsolate << Isolated(longest + u'…');
+    QTest::addRow("an opener before the cut is closed")
+        << rightToLeftIsolate + longest
+        << Isolated(rightToLeftIsolate + longest.left(MaxQuotedLength - 1) + u'…' + EndOfIsolate);
+}
+
+void TestTextConversion::quoted()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QCOMPARE(QuotedText(text), quoted);
+}
+
+void TestTextConversion::hugeTextQuotedShort_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asInteger");
+    QTest::addColumn<QString>("message");
+
+    const QString megabyteOfLetters(1 << 20, u'a');
+    const QString shownLetters = Isolated(QString(MaxQuotedLength, u'a') + u'…');
+    QTest::addRow("a megabyte of letters") << megabyteOfLetters << false << Rejection(shownLetters, "Gleitkommawert");
+    QTest::addRow("a megabyte of digits, then a letter")
+        << QString(1 << 20, u'8') + "x" << false
+        << Rejection(Isolated(QString(MaxQuotedLength, u'8') + u'…'), "Gleitkommawert");
+    QTest::addRow("a megabyte of letters as an integer")
+        << megabyteOfLetters << true << Rejection(shownLetters, "Integerwert");
+}
+
+void TestTextConversion::hugeTextQuotedShort()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, asInteger);
+    QFETCH(QString, message);
+    GuardRow([&] {
+        try {
+            if (asInteger)
+                TextToInteger(text);
+            else
+                TextToReal(text, ",");
+            QFAIL("accepted");
+        } catch (const ConversionError &error) {
+            QCOMPARE(error.Message(), message);
+            QCOMPARE(QString::fromStdString(error.what()), message);
+        }
+    });
+}
 
 void TestTextConversion::realAccepted_data()
 {
@@ -51,7 +170,7 @@ void TestTextConversion::realAccepted()
     QFETCH(QString, text);
     QFETCH(QString, separator);
     QFETCH(double, value);
-    QCOMPARE(double(TextToReal(text, separator)), value);
+    GuardRow([&] { QCOMPARE(double(TextToReal(text, separator)), value); });
 }
 
 void TestTextConversion::realRejected_data()
@@ -84,6 +203,7 @@ void TestTextConversion::realRejected_data()
         row("tab before", "\t800");
         row("beyond extended range", "1e5000");
         row("huge, exponent at the edge of 64 bits", "100e9223372036854775806");
+        row("huge, exponent beyond 64 bits", "1e99999999999999999999");
         row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"));
         row("NUL inside", QString("8") + QChar(0) + "00");
     }
@@ -93,12 +213,14 @@ void TestTextConversion::realRejected()
 {
     QFETCH(QString, text);
     QFETCH(QString, separator);
-    try {
-        TextToReal(text, separator);
-        QFAIL("accepted");
-    } catch (const ConversionError &error) {
-        QCOMPARE(error.Message(), "'" + text + "' ist kein gültiger Gleitkommawert");
-    }
+    GuardRow([&] {
+        try {
+            TextToReal(text, separator);
+            QFAIL("accepted");
+        } catch (const ConversionError &error) {
+            QCOMPARE(error.Message(), Rejection(Isolated(text), "Gleitkommawert"));
+        }
+    });
 }
 
 void TestTextConversion::integerAccepted_data()
@@ -119,7 +241,7 @@ void TestTextConversion::integerAccepted()
 {
     QFETCH(QString, text);
     QFETCH(int, value);
-    QCOMPARE(TextToInteger(text), value);
+    GuardRow([&] { QCOMPARE(TextToInteger(text), value); });
 }
 
 void TestTextConversion::integerRejected_data()
@@ -143,12 +265,14 @@ void TestTextConversion::integerRejected_data()
 void TestTextConversion::integerRejected()
 {
     QFETCH(QString, text);
-    try {
-        TextToInteger(text);
-        QFAIL("accepted");
-    } catch (const ConversionError &error) {
-        QCOMPARE(error.Message(), "'" + text + "' ist kein gültiger Integerwert");
-    }
+    GuardRow([&] {
+        try {
+            TextToInteger(text);
+            QFAIL("accepted");
+        } catch (const ConversionError &error) {
+            QCOMPARE(error.Message(), Rejection(Isolated(text), "Integerwert"));
+        }
+    });
 }
 
 QTEST_APPLESS_MAIN(TestTextConversion)

@@ -442,6 +442,11 @@ void TestWindow::marksUnderTheInfoBox()
     const QColor yellow(255, 255, 0);
     // Outside the box the trace is there; the start marker and the top of the circle lay under it.
     QCOMPARE(QColor(shown.pixel(400, 399 + 91)), yellow);
+    // Right below the box's lower edge as well: the part left out is the box's, to the pixel.
+    int yellowJustBelow = 0;
+    for (int column = underBox.left(); column <= underBox.right(); ++column)
+        yellowJustBelow += QColor(shown.pixel(column, underBox.bottom() + 1)) == yellow;
+    QVERIFY2(yellowJustBelow > 0, "no trace in the row just below the box");
     const QPoint top(400, 399 - 91), markerRing(399, 399 - 91 - 2);
     QCOMPARE(QColor(shown.pixel(markerRing)), QColor(background.pixel(markerRing)));
     if (closedDuringRun) {

@@ -8,9 +8,20 @@
 
 namespace {
 
+constexpr char16_t FirstStrongIsolate = 0x2068;
+constexpr char16_t PopDirectionalIsolate = 0x2069;
+
+bool OpensIsolate(QChar c)
+{
+    return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
+}
+
 [[noreturn]] void Reject(const QString &text, const char *what)
 {
-    throw ConversionError("'" + text + "' ist kein gültiger " + what);
+    // The left-to-right mark makes the sentence's own direction plain to a reader that takes it
+    // from the first strong character without skipping isolates, as Qt 6.4's text document does
+    // in the error box: a quoted Hebrew text would otherwise turn the whole sentence round.
+    throw ConversionError(QChar(0x200E) + ("'" + QuotedText(text) + "' ist kein gültiger " + what));
 }
 
 bool IsAsciiDigit(QChar c)
@@ -46,6 +57,41 @@ long long LeadingExponent(const std::string &mantissa, qsizetype integerDigits, 
 }
 
 } // namespace
+
+QString QuotedText(const QString &text)
+{
+    qsizetype length = text.size();
+    if (length > MaxQuotedLength) {
+        length = MaxQuotedLength;
+        if (text[length - 1].isHighSurrogate())
+            --length;
+    }
+    QString quoted;
+    quoted.reserve(length + 8);
+    quoted += QChar(FirstStrongIsolate);
+    // Our closing mark must close our own isolate: a closing mark of the text's without its
+    // opener is left out, an opener without its closing mark is closed. The closing mark also
+    // ends every embedding and override the text opened. A paragraph break would end the isolate
+    // for the bidi algorithm, so it is quoted as the blank the field shows for it.
+    qsizetype openIsolates = 0;
+    for (const QChar c : QStringView(text).first(length)) {
+        if (OpensIsolate(c)) {
+            ++openIsolates;
+        } else if (c == QChar(PopDirectionalIsolate)) {
+            if (openIsolates == 0)
+                continue;
+            --openIsolates;
+        } else if (c.direction() == QChar::DirB) {
+            quoted += u' ';
+            continue;
+        }
+        quoted += c;
+    }
+    if (length < text.size())
+        quoted += u'…';
+    quoted += QString(openIsolates + 1, QChar(PopDirectionalIsolate));
+    return quoted;
+}
 
 long double TextToReal(const QString &text, const QString &decimalSeparator)
 {

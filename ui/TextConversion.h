@@ -19,11 +19,17 @@ private:
     QString FullMessage;
 };
 
+// The user's text as a message quotes it: a directional isolate, so that no character in it can
+// reorder the sentence around it, and shortened with "…" beyond what an error box can usefully
+// show (MaxQuotedLength characters), so that a huge paste is never laid out whole.
+QString QuotedText(const QString &text);
+inline constexpr qsizetype MaxQuotedLength = 200;
+
 // Blanks, an optional sign, decimal digits with at most one decimalSeparator, an optional
 // exponent ("E" or "e", optional sign), blanks. Anything else throws
-// "'<text>' ist kein gültiger Gleitkommawert".
+// "'<text>' ist kein gültiger Gleitkommawert": a left-to-right mark first, the text as QuotedText gives it.
 long double TextToReal(const QString &text, const QString &decimalSeparator);
 
 // Leading blanks, an optional sign and decimal digits within 32 bits, nothing after them.
-// Anything else throws "'<text>' ist kein gültiger Integerwert".
+// Anything else throws "'<text>' ist kein gültiger Integerwert", written as the one above.
 int TextToInteger(const QString &text);

@@ -8,17 +8,31 @@
 #include "FocusMark.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
+#include "StackRoom.h"
 #include "TextConversion.h"
 
 #include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTextDocumentFragment>
 
 #include <exception>
 
 TForm1 *Form1 = nullptr;
+
+namespace {
+
+// Each Start during a run nests one more run on the stack, 3 to 4 KB each. What must stay free
+// below the deepest run: room for the error box that refuses one more, and for whatever its
+// event loop handles meanwhile (painting, a screen reader's questions), several times over.
+constexpr std::size_t StackRoomForErrorBox = 1024 * 1024;
+
+// Whether the box that refuses a Start for want of stack is open.
+bool StackOverflowShown = false;
+
+} // namespace
 
 void WriteText(QLineEdit *edit, const QString &text)
 {
@@ -92,6 +106,15 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
+    // Refused as a stack overflow, before the stack runs out; the runs below go on. While the box
+    // says so, further Starts are refused without another box on the little stack left.
+    if (StackRoomLeft() < StackRoomForErrorBox) {
+        if (!StackOverflowShown) {
+            const QScopedValueRollback shown(StackOverflowShown, true);
+            ShowErrorBox(this, QStringLiteral("Stapelüberlauf"));
+        }
+        return;
+    }
     RunHandler([] {
         InitOrbit();
         RunOrbit();

@@ -11,6 +11,7 @@ accessibility tree alone. Screenshots and the program's output are kept in $WAYL
 
 import os
 import subprocess
+import tempfile
 
 import gi
 
@@ -19,9 +20,9 @@ import pyatspi  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
 
 from driving import (  # noqa: E402
-    APPLICATION_TITLE, PIXELS_PER_METRE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, WINDOW_TITLE, YELLOW, Driver, check,
-    compositor_screenshot, drive, find, look_up, open_boxes, orbit_radius_m, period_text, press, speed_text, text_of,
-    wait_for_exit, wait_for_text, wait_until)
+    APPLICATION_TITLE, ARTIFACTS, PIXELS_PER_METRE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, WINDOW_TITLE, YELLOW, Driver,
+    check, compositor_screenshot, drive, find, look_up, open_boxes, orbit_radius_m, period_text, press, speed_text,
+    text_of, wait_for_exit, wait_for_text, wait_until)
 
 X_DISPLAY = os.environ["KREISBAHNEN_X_DISPLAY"]
 WAYLAND_DISPLAY = os.environ["WAYLAND_DISPLAY"]
@@ -87,6 +88,20 @@ class WaylandDriver(Driver):
         program.stop()
         return "platform plugin wayland, no window on the X display"
 
+    def wayland_on_default_socket(self):
+        # WAYLAND_DISPLAY unset, the compositor on the default socket wayland-0 of a runtime folder
+        # of this step's own (a link to weston's socket), no X display.
+        runtime = tempfile.mkdtemp(prefix="runtime-", dir=ARTIFACTS)
+        os.symlink(os.path.join(os.environ["XDG_RUNTIME_DIR"], WAYLAND_DISPLAY), os.path.join(runtime, "wayland-0"))
+        program = self.start_program("default-socket", XDG_RUNTIME_DIR=runtime)
+        window = program.find_window()
+        wait_for_text(find(window, "text", "Geschwindigkeit"), speed_text(800), READOUT_TIMEOUT_S,
+                      "speed readout at start")
+        check(platform_plugin(program.pid) == "wayland",
+              f"platform plugin is {platform_plugin(program.pid)!r}, expected 'wayland'")
+        program.stop()
+        return "platform plugin wayland through wayland-0"
+
     # The program natively on Wayland, with no X display at all.
 
     def wayland_alone_starts(self):
@@ -145,7 +160,8 @@ class WaylandDriver(Driver):
                       "an error box after setting 'abc'")
         compositor_screenshot("wayland_error_box.png")
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
-        message = "'abc' ist kein gültiger Gleitkommawert."
+        # The sentence marked left to right, the pasted text quoted as a directional isolate.
+        message = "\u200e'\u2068abc\u2069' ist kein gültiger Gleitkommawert."
         # A box just shown may still be filling its accessibility tree.
         wait_until(lambda: [label.name for label in
                             pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)],
@@ -165,6 +181,8 @@ class WaylandDriver(Driver):
         return [
             ("both displays, no platform chosen: the window is an X11 client", self.x11_when_both_displays),
             ("both displays, QT_QPA_PLATFORM=wayland: the window is a Wayland client", self.wayland_when_chosen),
+            ("WAYLAND_DISPLAY unset, a compositor on wayland-0: the window is a Wayland client",
+             self.wayland_on_default_socket),
             ("Wayland alone: native window with the German start-up texts", self.wayland_alone_starts),
             ("Wayland alone: Start flies once round and the trace is on the screen", self.wayland_alone_runs),
             ("Wayland alone: text set in the altitude field shows the error box, its OK closes it",
@@ -175,4 +193,4 @@ class WaylandDriver(Driver):
 
 if __name__ == "__main__":
     # The window-system cases stand alone; the native steps build on each other.
-    drive(WaylandDriver, "wayland", __doc__, standalone={1, 2})
+    drive(WaylandDriver, "wayland", __doc__, standalone={1, 2, 3})

@@ -1,0 +1,121 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// Qt's own options, which QGuiApplication, QApplication and the X11 plugin take from the command
+// line: they are passed on untouched.
+const QStringList QtOptionsWithValue{"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "geometry",
+                                     "qwindowicon",
+                                     "icon",
+                                     "qwindowtitle",
+                                     "title",
+                                     "session",
+                                     "style",
+                                     "stylesheet",
+                                     "display",
+                                     "name",
+                                     "visual",
+                                     "qmljsdebugger"};
+const QStringList QtFlags{"reverse", "testability", "widgetcount", "nograb", "dograb"};
+
+struct Texts {
+    const char *help;
+    const char *unknownOption;
+    const char *missingValue;
+};
+
+const Texts English{"Usage: kreisbahnen [options]\n"
+                    "Flies a satellite once round the Earth on a circular orbit and shows its speed and period.\n"
+                    "\n"
+                    "Options:\n"
+                    "  -h, --help     Show this help and exit.\n"
+                    "  -v, --version  Show the version and exit.\n"
+                    "\n"
+                    "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n",
+                    "kreisbahnen: unknown option '%1'; 'kreisbahnen --help' lists the options.\n",
+                    "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n"};
+
+const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
+                   "Fliegt einen Satelliten auf einer Kreisbahn einmal um die Erde und zeigt seine Geschwindigkeit und "
+                   "Umlaufdauer.\n"
+                   "\n"
+                   "Optionen:\n"
+                   "  -h, --help     Diese Hilfe zeigen und beenden.\n"
+                   "  -v, --version  Die Version zeigen und beenden.\n"
+                   "\n"
+                   "Qts eigene Optionen wie -platform, -display und -style gehen an Qt weiter.\n",
+                   "kreisbahnen: unbekannte Option „%1“; „kreisbahnen --help“ nennt die Optionen.\n",
+                   "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n"};
+
+const Texts &UserTexts()
+{
+    // The language Qt's own texts are loaded for, too.
+    return QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("de")) ? German : English;
+}
+
+void Print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+// The argument as the user wrote it whose option name is name ("-x", "--x" or "-x=value").
+QString WrittenAs(const QStringList &arguments, const QString &name)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        QString option = argument.section(u'=', 0, 0);
+        if (option.startsWith(u'-') && option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1) == name)
+            return option;
+    }
+    return u'-' + name;
+}
+
+} // namespace
+
+std::optional<int> AnswerCommandLine(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    // Qt's options have one dash and whole words: -platform, not -p -l -a ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version(QStringList{"v", "version"});
+    parser.addOptions({help, version});
+    for (const QString &name : QtOptionsWithValue)
+        parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    for (const QString &name : QtFlags)
+        parser.addOption(QCommandLineOption(name));
+
+    const Texts &texts = UserTexts();
+    if (!parser.parse(arguments)) {
+        // An option of its own has no value only when it stands last.
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            Print(stderr, QString::fromUtf8(texts.unknownOption).arg(WrittenAs(arguments, unknown.first())));
+        else
+            Print(stderr, QString::fromUtf8(texts.missingValue).arg(arguments.last()));
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        Print(stdout, QString::fromUtf8(texts.help));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        Print(stdout, QStringLiteral("kreisbahnen " KREISBAHNEN_VERSION "\n"));
+        return 0;
+    }
+    return std::nullopt;
+}

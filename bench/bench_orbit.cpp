@@ -43,8 +43,9 @@ void BM_WholeRunHighestOrbit(benchmark::State &state)
         steps = FlyOnce(HighestAltitudeKm, SmallestStep);
         // A different count means the model changed, and the timing is of another run.
         if (steps != StepsOfHighestRun) {
-            state.SkipWithError(("the run took " + std::to_string(steps) + " steps instead of "
-                                 + std::to_string(StepsOfHighestRun)).c_str());
+            state.SkipWithError(
+                ("the run took " + std::to_string(steps) + " steps instead of " + std::to_string(StepsOfHighestRun))
+                    .c_str());
             break;
         }
     }

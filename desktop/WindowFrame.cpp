@@ -31,8 +31,8 @@ xcb_connection_t *X11Connection()
 xcb_atom_t FrameAtomOf(xcb_connection_t *connection)
 {
     const XcbReply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, true, sizeof FrameProperty - 1, FrameProperty), nullptr),
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, sizeof FrameProperty - 1, FrameProperty),
+                              nullptr),
         &std::free);
     return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }

@@ -38,7 +38,7 @@ bool SameMessage(const std::exception &error, const std::string &expected)
 bool IsFloatingPointMessage(const std::exception &error)
 {
     return SameMessage(error, DivisionByZeroMessage) || SameMessage(error, InvalidOperationMessage)
-        || SameMessage(error, OverflowMessage);
+           || SameMessage(error, OverflowMessage);
 }
 
 bool AllFinite(std::initializer_list<double> values)

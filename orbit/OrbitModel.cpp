@@ -27,7 +27,7 @@ struct TrappingArithmetic {
     {
         if (divisor == 0)
             throw FloatingPointError(dividend == 0 || std::isnan(dividend) ? InvalidOperationMessage
-                                                                          : DivisionByZeroMessage);
+                                                                           : DivisionByZeroMessage);
         return dividend / divisor;
     }
 };

@@ -7,7 +7,8 @@ namespace {
 std::string Grouped(std::int64_t value, std::string_view separator)
 {
     const bool negative = value < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     const std::string digits = std::to_string(magnitude);
     std::string text;
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -36,15 +37,15 @@ std::string FormatSpeed(long double speed, std::string_view thousandsSeparator)
 {
     const std::int64_t metresPerSecond = RoundHalfEven(speed);
     const std::int64_t kilometresPerHour = RoundHalfEven(speed * 3.6L);
-    return " " + Grouped(metresPerSecond, thousandsSeparator) + " m/s  =  "
-        + Grouped(kilometresPerHour, thousandsSeparator) + " km/h";
+    return " " + Grouped(metresPerSecond, thousandsSeparator)
+           + " m/s  =  " + Grouped(kilometresPerHour, thousandsSeparator) + " km/h";
 }
 
 std::string FormatPeriod(std::int64_t seconds)
 {
     const std::int64_t minutesTotal = seconds / 60;
     return std::to_string(minutesTotal / 60) + " : " + std::to_string(minutesTotal % 60) + " : "
-        + std::to_string(seconds % 60);
+           + std::to_string(seconds % 60);
 }
 
 std::string SpokenPeriod(std::int64_t seconds)

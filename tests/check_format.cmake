@@ -10,7 +10,7 @@ if(NOT CLANG_FORMAT)
 endif()
 
 set(patterns main.cpp)
-foreach(folder orbit ui desktop tests bench fuzz)
+foreach(folder orbit ui desktop tests bench fuzz tools)
     list(APPEND patterns ${folder}/*.cpp ${folder}/*.h)
 endforeach()
 list(TRANSFORM patterns PREPEND "${SOURCE_DIR}/")

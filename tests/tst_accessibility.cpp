@@ -71,9 +71,12 @@ void TestAccessibility::textRunsCoverTheField_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::addRow("altitude") << "Edit2" << "800";
-    QTest::addRow("speed") << "Edit3" << " 7.452 m/s  =  26.827 km/h";
-    QTest::addRow("period") << "Edit4" << "1 : 40 : 52";
+    QTest::addRow("altitude") << "Edit2"
+                              << "800";
+    QTest::addRow("speed") << "Edit3"
+                           << " 7.452 m/s  =  26.827 km/h";
+    QTest::addRow("period") << "Edit4"
+                            << "1 : 40 : 52";
 }
 
 void TestAccessibility::textRunsCoverTheField()
@@ -195,7 +198,8 @@ void TestAccessibility::descriptions_data()
                                   << "Stunden, Minuten, Sekunden";
     QTest::addRow("speed field") << "Edit3"
                                  << "Meter pro Sekunde, Kilometer pro Stunde";
-    QTest::addRow("speed slider") << "ScrollBar2" << "von langsam bis schnell";
+    QTest::addRow("speed slider") << "ScrollBar2"
+                                  << "von langsam bis schnell";
 }
 
 void TestAccessibility::descriptions()
@@ -236,10 +240,14 @@ void TestAccessibility::tabSelectsTheWholeField_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<Qt::Key>("key");
 
-    QTest::addRow("altitude, Tab") << "ScrollBar1" << "Edit2" << Qt::Key_Tab;
-    QTest::addRow("speed, Tab") << "Button1" << "Edit3" << Qt::Key_Tab;
-    QTest::addRow("period, Tab") << "Edit3" << "Edit4" << Qt::Key_Tab;
-    QTest::addRow("period, Shift+Tab") << "Button3" << "Edit4" << Qt::Key_Backtab;
+    QTest::addRow("altitude, Tab") << "ScrollBar1"
+                                   << "Edit2" << Qt::Key_Tab;
+    QTest::addRow("speed, Tab") << "Button1"
+                                << "Edit3" << Qt::Key_Tab;
+    QTest::addRow("period, Tab") << "Edit3"
+                                 << "Edit4" << Qt::Key_Tab;
+    QTest::addRow("period, Shift+Tab") << "Button3"
+                                       << "Edit4" << Qt::Key_Backtab;
 }
 
 void TestAccessibility::tabSelectsTheWholeField()

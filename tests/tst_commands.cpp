@@ -27,11 +27,13 @@ RegionalTexts ExpectedForLocale()
 {
     const QByteArray lang = qgetenv("LANG");
     if (lang.startsWith("de"))
-        return {" 7.452 m/s  =  26.827 km/h", "12,5",
+        return {" 7.452 m/s  =  26.827 km/h",
+                "12,5",
                 {"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
                  "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}};
     if (lang.startsWith("en"))
-        return {" 7,452 m/s  =  26,827 km/h", "12.5",
+        return {" 7,452 m/s  =  26,827 km/h",
+                "12.5",
                 {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Delete",
                  "Select All\tCtrl+A"}};
     qFatal("run this test with LANG set to a German or an English locale");
@@ -179,13 +181,20 @@ void TestCommands::altitudeChains_data()
     QTest::addColumn<int>("positionChanges");
 
     // keys: '^' Home, '$' End, '<' Backspace, '-' Page Up on the scroll bar, digits typed.
-    QTest::addRow("scroll bar moved") << 800 << "-" << "790" << 790 << 790.0 << true << 1 << 1;
-    QTest::addRow("digit typed") << 800 << "$0" << "8000" << 8000 << 8000.0 << true << 1 << 1;
-    QTest::addRow("field emptied") << 5 << "$<" << "0" << 0 << 0.0 << true << 2 << 1;
-    QTest::addRow("number above 50000 typed") << 9000 << "$9" << "50000" << 50000 << 50000.0 << true << 2 << 1;
-    QTest::addRow("0800 with the bar at 800") << 800 << "^0" << "0800" << 800 << 800.0 << false << 1 << 0;
-    QTest::addRow("typed digit replaces the next one") << 800 << "^51" << "5100" << 5100 << 5100.0 << true << 2 << 2;
-    QTest::addRow("fifth digit at the end") << 4000 << "$1" << "40001" << 40001 << 40001.0 << true << 1 << 1;
+    QTest::addRow("scroll bar moved") << 800 << "-"
+                                      << "790" << 790 << 790.0 << true << 1 << 1;
+    QTest::addRow("digit typed") << 800 << "$0"
+                                 << "8000" << 8000 << 8000.0 << true << 1 << 1;
+    QTest::addRow("field emptied") << 5 << "$<"
+                                   << "0" << 0 << 0.0 << true << 2 << 1;
+    QTest::addRow("number above 50000 typed") << 9000 << "$9"
+                                              << "50000" << 50000 << 50000.0 << true << 2 << 1;
+    QTest::addRow("0800 with the bar at 800") << 800 << "^0"
+                                              << "0800" << 800 << 800.0 << false << 1 << 0;
+    QTest::addRow("typed digit replaces the next one") << 800 << "^51"
+                                                       << "5100" << 5100 << 5100.0 << true << 2 << 2;
+    QTest::addRow("fifth digit at the end") << 4000 << "$1"
+                                            << "40001" << 40001 << 40001.0 << true << 1 << 1;
 }
 
 void TestCommands::altitudeChains()
@@ -234,17 +243,28 @@ void TestCommands::pastedText_data()
     QTest::addRow("decimal with the locale's separator")
         << 800 << decimal << Rejected(decimal, "Integerwert") << decimal << 800 << 12.5;
     QTest::addRow("exponent") << 800 << "1e3" << Rejected("1e3", "Integerwert") << "1e3" << 800 << 1000.0;
-    QTest::addRow("trailing blank") << 800 << "900 " << Rejected("900 ", "Integerwert") << "900 " << 800
-                                    << 900.0;
-    QTest::addRow("at the Earth's centre") << 800 << "-6378" << "Gleitkommadivision durch Null." << "-6378" << 800
-                                           << -6378.0;
-    QTest::addRow("below the Earth's centre") << 800 << "-7000" << "Ungültige Gleitkommaoperation." << "-7000" << 800
-                                              << -7000.0;
-    QTest::addRow("too large for a double") << 800 << "1e306" << "Gleitkommaüberlauf." << "1e306" << 800 << 800.0;
-    QTest::addRow("negative, bar moves to 0") << 800 << "-100" << "" << "0" << 0 << 0.0;
-    QTest::addRow("negative, bar already at 0") << 0 << "-100" << "" << "-100" << 0 << -100.0;
-    QTest::addRow("above 50000 with an exponent") << 800 << "6e4" << "" << "50000" << 50000 << 50000.0;
-    QTest::addRow("leading zeros, other value") << 800 << "0900" << "" << "900" << 900 << 900.0;
+    QTest::addRow("trailing blank") << 800 << "900 " << Rejected("900 ", "Integerwert") << "900 " << 800 << 900.0;
+    QTest::addRow("at the Earth's centre") << 800 << "-6378"
+                                           << "Gleitkommadivision durch Null."
+                                           << "-6378" << 800 << -6378.0;
+    QTest::addRow("below the Earth's centre") << 800 << "-7000"
+                                              << "Ungültige Gleitkommaoperation."
+                                              << "-7000" << 800 << -7000.0;
+    QTest::addRow("too large for a double") << 800 << "1e306"
+                                            << "Gleitkommaüberlauf."
+                                            << "1e306" << 800 << 800.0;
+    QTest::addRow("negative, bar moves to 0") << 800 << "-100"
+                                              << ""
+                                              << "0" << 0 << 0.0;
+    QTest::addRow("negative, bar already at 0") << 0 << "-100"
+                                                << ""
+                                                << "-100" << 0 << -100.0;
+    QTest::addRow("above 50000 with an exponent") << 800 << "6e4"
+                                                  << ""
+                                                  << "50000" << 50000 << 50000.0;
+    QTest::addRow("leading zeros, other value") << 800 << "0900"
+                                                << ""
+                                                << "900" << 900 << 900.0;
 }
 
 void TestCommands::pastedText()
@@ -279,30 +299,46 @@ void TestCommands::keyFilter_data()
     QTest::addColumn<QString>("text");
 
     // Edit2 holds "800" with the caret at its end; the clipboard holds "1".
-    QTest::addRow("digit") << Route::Key << int(Qt::Key_5) << int(Qt::NoModifier) << "5" << "8005";
-    QTest::addRow("backspace") << Route::Key << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b" << "80";
-    QTest::addRow("letter") << Route::Key << int(Qt::Key_A) << int(Qt::NoModifier) << "a" << "800";
-    QTest::addRow("space") << Route::Key << int(Qt::Key_Space) << int(Qt::NoModifier) << " " << "800";
-    QTest::addRow("minus") << Route::Key << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-" << "800";
+    QTest::addRow("digit") << Route::Key << int(Qt::Key_5) << int(Qt::NoModifier) << "5"
+                           << "8005";
+    QTest::addRow("backspace") << Route::Key << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "\b"
+                               << "80";
+    QTest::addRow("letter") << Route::Key << int(Qt::Key_A) << int(Qt::NoModifier) << "a"
+                            << "800";
+    QTest::addRow("space") << Route::Key << int(Qt::Key_Space) << int(Qt::NoModifier) << " "
+                           << "800";
+    QTest::addRow("minus") << Route::Key << int(Qt::Key_Minus) << int(Qt::NoModifier) << "-"
+                           << "800";
     // The characters on either side of the digits.
-    QTest::addRow("slash, just below 0") << Route::Key << int(Qt::Key_Slash) << int(Qt::NoModifier) << "/" << "800";
+    QTest::addRow("slash, just below 0") << Route::Key << int(Qt::Key_Slash) << int(Qt::NoModifier) << "/"
+                                         << "800";
     QTest::addRow("colon, just above 9") << Route::Key << int(Qt::Key_Colon) << int(Qt::ShiftModifier) << ":"
                                          << "800";
-    QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16" << "800";
-    QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r" << "800";
+    QTest::addRow("Ctrl+V") << Route::Key << int(Qt::Key_V) << int(Qt::ControlModifier) << "\x16"
+                            << "800";
+    QTest::addRow("Return") << Route::Key << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r"
+                            << "800";
     QTest::addRow("keypad Enter") << Route::Key << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r"
                                   << "800";
     QTest::addRow("Shift+Insert pastes") << Route::Key << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << ""
                                          << "8001";
     // Dead keys and input methods hand the field committed text: it is typed text all the same.
-    QTest::addRow("composed é") << Route::Commit << 0 << 0 << "é" << "800";
-    QTest::addRow("composed ^ then space") << Route::Commit << 0 << 0 << "^" << "800";
-    QTest::addRow("composed blank") << Route::Commit << 0 << 0 << " " << "800";
-    QTest::addRow("composed à") << Route::Commit << 0 << 0 << "à" << "800";
-    QTest::addRow("committed digit") << Route::Commit << 0 << 0 << "5" << "8005";
-    QTest::addRow("committed digit and letter") << Route::Commit << 0 << 0 << "5é" << "8005";
-    QTest::addRow("committed full-width digit") << Route::Commit << 0 << 0 << "５" << "800";
-    QTest::addRow("text dropped on the field") << Route::Drop << 0 << 0 << "1" << "800";
+    QTest::addRow("composed é") << Route::Commit << 0 << 0 << "é"
+                                << "800";
+    QTest::addRow("composed ^ then space") << Route::Commit << 0 << 0 << "^"
+                                           << "800";
+    QTest::addRow("composed blank") << Route::Commit << 0 << 0 << " "
+                                    << "800";
+    QTest::addRow("composed à") << Route::Commit << 0 << 0 << "à"
+                                << "800";
+    QTest::addRow("committed digit") << Route::Commit << 0 << 0 << "5"
+                                     << "8005";
+    QTest::addRow("committed digit and letter") << Route::Commit << 0 << 0 << "5é"
+                                                << "8005";
+    QTest::addRow("committed full-width digit") << Route::Commit << 0 << 0 << "５"
+                                                << "800";
+    QTest::addRow("text dropped on the field") << Route::Drop << 0 << 0 << "1"
+                                               << "800";
 }
 
 void TestCommands::keyFilter()
@@ -551,7 +587,8 @@ void TestCommands::altitudeChangeDuringRun()
     const QStringList parts = window->Edit4->text().split(" : ");
     QCOMPARE(parts.size(), 3);
     const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
-    QVERIFY2(std::abs(seconds - KeplerPeriod(OrbitRadius(50000))) <= 2 * M_PI * 0.25 + 0.5, qPrintable(window->Edit4->text()));
+    QVERIFY2(std::abs(seconds - KeplerPeriod(OrbitRadius(50000))) <= 2 * M_PI * 0.25 + 0.5,
+             qPrintable(window->Edit4->text()));
     // The old marker is gone; the new start point lies outside the area.
     QCOMPARE(window->PaintBox1->Marks().pixel(398, 342), qRgba(0, 0, 0, 0));
 }

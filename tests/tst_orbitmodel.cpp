@@ -90,17 +90,23 @@ void TestOrbitModel::fullRun_data()
     QTest::addColumn<QString>("speedTextComma");
 
     QTest::addRow("0 km, dt 0.25 s") << 0.0 << 0.25 << 20277L << qint64(5069) << "1 : 24 : 29"
-                                     << " 7.905 m/s  =  28.460 km/h" << " 7,905 m/s  =  28,460 km/h";
+                                     << " 7.905 m/s  =  28.460 km/h"
+                                     << " 7,905 m/s  =  28,460 km/h";
     QTest::addRow("800 km, dt 0.25 s") << 800.0 << 0.25 << 24209L << qint64(6052) << "1 : 40 : 52"
-                                       << " 7.452 m/s  =  26.827 km/h" << " 7,452 m/s  =  26,827 km/h";
+                                       << " 7.452 m/s  =  26.827 km/h"
+                                       << " 7,452 m/s  =  26,827 km/h";
     QTest::addRow("35786 km, dt 0.25 s") << 35786.0 << 0.25 << 344655L << qint64(86164) << "23 : 56 : 4"
-                                         << " 3.075 m/s  =  11.069 km/h" << " 3,075 m/s  =  11,069 km/h";
+                                         << " 3.075 m/s  =  11.069 km/h"
+                                         << " 3,075 m/s  =  11,069 km/h";
     QTest::addRow("50000 km, dt 0.25 s") << 50000.0 << 0.25 << 532888L << qint64(133222) << "37 : 0 : 22"
-                                         << " 2.659 m/s  =  9.572 km/h" << " 2,659 m/s  =  9,572 km/h";
+                                         << " 2.659 m/s  =  9.572 km/h"
+                                         << " 2,659 m/s  =  9,572 km/h";
     QTest::addRow("800 km, dt 0.05 s") << 800.0 << 0.05 << 121045L << qint64(6052) << "1 : 40 : 52"
-                                       << " 7.452 m/s  =  26.827 km/h" << " 7,452 m/s  =  26,827 km/h";
+                                       << " 7.452 m/s  =  26.827 km/h"
+                                       << " 7,452 m/s  =  26,827 km/h";
     QTest::addRow("800 km, dt 0.5 s") << 800.0 << 0.5 << 12105L << qint64(6052) << "1 : 40 : 52"
-                                      << " 7.452 m/s  =  26.827 km/h" << " 7,452 m/s  =  26,827 km/h";
+                                      << " 7.452 m/s  =  26.827 km/h"
+                                      << " 7,452 m/s  =  26,827 km/h";
 }
 
 void TestOrbitModel::fullRun()
@@ -124,9 +130,12 @@ void TestOrbitModel::fullRun()
     const double firstEstimate = OrbitStep(dt);
     const long double vx = Orbit.VelX;
     const long double vy = Orbit.VelY;
-    const double expected = static_cast<double>(2 * std::numbers::pi_v<long double> * rBefore / std::sqrt(vx * vx + vy * vy));
-    QVERIFY2(firstEstimate == expected,
-             qPrintable(QString("first estimate %1 s, expected %2 s").arg(firstEstimate, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    const double expected =
+        static_cast<double>(2 * std::numbers::pi_v<long double> * rBefore / std::sqrt(vx * vx + vy * vy));
+    QVERIFY2(
+        firstEstimate == expected,
+        qPrintable(
+            QString("first estimate %1 s, expected %2 s").arg(firstEstimate, 0, 'g', 17).arg(expected, 0, 'g', 17)));
 
     const RunResult run = FlyOnce(altitudeKm, dt);
     QCOMPARE(run.steps, steps);
@@ -134,13 +143,16 @@ void TestOrbitModel::fullRun()
     QCOMPARE(QString::fromStdString(FormatPeriod(RoundHalfEven(run.lastEstimate))), periodText);
 
     const double r0 = OrbitRadius(altitudeKm);
-    QVERIFY2(std::abs(run.lastEstimate - KeplerPeriod(r0)) < 1e-3,
-             qPrintable(QString("estimate %1 s, Kepler %2 s").arg(run.lastEstimate, 0, 'f', 6).arg(KeplerPeriod(r0), 0, 'f', 6)));
+    QVERIFY2(
+        std::abs(run.lastEstimate - KeplerPeriod(r0)) < 1e-3,
+        qPrintable(
+            QString("estimate %1 s, Kepler %2 s").arg(run.lastEstimate, 0, 'f', 6).arg(KeplerPeriod(r0), 0, 'f', 6)));
     QVERIFY2(run.largestRadiusError < 2000, qPrintable(QString("radius off by %1 m").arg(run.largestRadiusError)));
     // Back at the start within the one step the last test may overshoot by: far less than a pixel (125 km).
     const double oneStep = std::sqrt(KeplerGM / r0) * dt;
-    QVERIFY2(run.endDistanceFromStart < oneStep,
-             qPrintable(QString("ends %1 m from the start, one step is %2 m").arg(run.endDistanceFromStart).arg(oneStep)));
+    QVERIFY2(
+        run.endDistanceFromStart < oneStep,
+        qPrintable(QString("ends %1 m from the start, one step is %2 m").arg(run.endDistanceFromStart).arg(oneStep)));
     QCOMPARE(Orbit.TimeStep, dt);
 }
 
@@ -221,26 +233,40 @@ void TestOrbitModel::stepFailures_data()
     QTest::addColumn<QString>("firstKept");
 
     // firstKept: the field whose store the trap stops; it and every later field keep their values.
-    QTest::addRow("at the Earth's centre, as a failed set-up leaves it")
-        << Circling([](OrbitState &s) { s.Altitude = -6.378e6; s.PosY = 0; }) << 0.25
-        << "Gleitkommadivision durch Null" << "AccX";
-    QTest::addRow("a hair above the centre") << Circling([](OrbitState &s) { s.PosY = 1e-110; }) << 0.25
-                                             << "Gleitkommaüberlauf" << "AccX";
+    QTest::addRow("at the Earth's centre, as a failed set-up leaves it") << Circling([](OrbitState &s) {
+        s.Altitude = -6.378e6;
+        s.PosY = 0;
+    }) << 0.25 << "Gleitkommadivision durch Null"
+                                                                         << "AccX";
+    QTest::addRow("a hair above the centre")
+        << Circling([](OrbitState &s) { s.PosY = 1e-110; }) << 0.25 << "Gleitkommaüberlauf"
+        << "AccX";
     QTest::addRow("elapsed time NaN") << Circling([](OrbitState &s) { s.Elapsed = NAN; }) << 0.25
-                                      << "Ungültige Gleitkommaoperation" << "Elapsed";
+                                      << "Ungültige Gleitkommaoperation"
+                                      << "Elapsed";
     QTest::addRow("position NaN") << Circling([](OrbitState &s) { s.PosX = NAN; }) << 0.25
-                                  << "Ungültige Gleitkommaoperation" << "AccX";
+                                  << "Ungültige Gleitkommaoperation"
+                                  << "AccX";
     QTest::addRow("velocity NaN") << Circling([](OrbitState &s) { s.VelY = NAN; }) << 0.25
-                                  << "Ungültige Gleitkommaoperation" << "VelX";
-    QTest::addRow("elapsed time beyond a double") << Circling([](OrbitState &s) { s.Elapsed = DBL_MAX; }) << DBL_MAX
-                                                  << "Gleitkommaüberlauf" << "Elapsed";
-    QTest::addRow("position beyond a double")
-        << Circling([](OrbitState &s) { s.PosX = -1e308; s.PosY = 0; s.VelX = -1.7e308; }) << 0.5
-        << "Gleitkommaüberlauf" << "PosX";
-    QTest::addRow("estimate beyond a double")
-        << Circling([](OrbitState &s) { s.PosY = 1e300; s.VelX = -1e-10; }) << 0.25 << "Gleitkommaüberlauf" << "";
-    QTest::addRow("at rest, without a time step") << Circling([](OrbitState &s) { s.VelX = 0; }) << 0.0
-                                                  << "Gleitkommadivision durch Null" << "";
+                                  << "Ungültige Gleitkommaoperation"
+                                  << "VelX";
+    QTest::addRow("elapsed time beyond a double")
+        << Circling([](OrbitState &s) { s.Elapsed = DBL_MAX; }) << DBL_MAX << "Gleitkommaüberlauf"
+        << "Elapsed";
+    QTest::addRow("position beyond a double") << Circling([](OrbitState &s) {
+        s.PosX = -1e308;
+        s.PosY = 0;
+        s.VelX = -1.7e308;
+    }) << 0.5 << "Gleitkommaüberlauf"
+                                              << "PosX";
+    QTest::addRow("estimate beyond a double") << Circling([](OrbitState &s) {
+        s.PosY = 1e300;
+        s.VelX = -1e-10;
+    }) << 0.25 << "Gleitkommaüberlauf"
+                                              << "";
+    QTest::addRow("at rest, without a time step")
+        << Circling([](OrbitState &s) { s.VelX = 0; }) << 0.0 << "Gleitkommadivision durch Null"
+        << "";
 }
 
 void TestOrbitModel::stepFailures()

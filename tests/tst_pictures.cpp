@@ -49,8 +49,7 @@ bool isDark(QColor c)
 
 } // namespace
 
-class TestPictures : public QObject
-{
+class TestPictures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -67,10 +66,8 @@ void TestPictures::picture_data()
     QTest::addColumn<int>("frame");
     QTest::addColumn<QRect>("disc");
 
-    QTest::addRow("800 x 800") << "earth.png" << 800 << 1
-                               << QRect(QPoint(349, 349), QPoint(450, 450));
-    QTest::addRow("1600 x 1600 (@2x)") << "earth@2x.png" << 1600 << 2
-                                       << QRect(QPoint(698, 698), QPoint(901, 901));
+    QTest::addRow("800 x 800") << "earth.png" << 800 << 1 << QRect(QPoint(349, 349), QPoint(450, 450));
+    QTest::addRow("1600 x 1600 (@2x)") << "earth@2x.png" << 1600 << 2 << QRect(QPoint(698, 698), QPoint(901, 901));
 }
 
 void TestPictures::picture()
@@ -94,7 +91,9 @@ void TestPictures::picture()
             if (isFrame(x, y, size, frame)) {
                 if (pixel != frameColour)
                     QFAIL(qPrintable(QStringLiteral("frame pixel (%1, %2) is #%3")
-                                         .arg(x).arg(y).arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'))));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(pixel & 0xffffff, 6, 16, QLatin1Char('0'))));
             } else if (pixel != black) {
                 nonBlackBox |= QRect(x, y, 1, 1);
             }
@@ -110,8 +109,7 @@ void TestPictures::picture()
             const double dx = x + 0.5 - centre.x();
             const double dy = y + 0.5 - centre.y();
             if (dx * dx + dy * dy < radius * radius && image.pixel(x, y) == black)
-                QFAIL(qPrintable(QStringLiteral("black pixel inside the disc at (%1, %2)")
-                                     .arg(x).arg(y)));
+                QFAIL(qPrintable(QStringLiteral("black pixel inside the disc at (%1, %2)").arg(x).arg(y)));
         }
     }
 }

@@ -71,14 +71,22 @@ void TestReadoutTexts::speed_data()
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("text");
 
-    QTest::addRow("below 1000, no separator") << 512.0 << "." << " 512 m/s  =  1.843 km/h";
-    QTest::addRow("km/h from the product, not from rounded m/s") << 1000.4 << "." << " 1.000 m/s  =  3.601 km/h";
-    QTest::addRow("m/s tie to even, down") << 2.5 << "." << " 2 m/s  =  9 km/h";
-    QTest::addRow("m/s tie to even, up") << 3.5 << "." << " 4 m/s  =  13 km/h";
-    QTest::addRow("km/h tie 4504.5 to even") << 1251.25 << "." << " 1.251 m/s  =  4.504 km/h";
-    QTest::addRow("km/h tie 4513.5 to even") << 1253.75 << "." << " 1.254 m/s  =  4.514 km/h";
-    QTest::addRow("millions grouped twice") << 1000000.0 << "," << " 1,000,000 m/s  =  3,600,000 km/h";
-    QTest::addRow("multi-byte separator") << 7451.9 << "\u202f" << " 7\u202f452 m/s  =  26\u202f827 km/h";
+    QTest::addRow("below 1000, no separator") << 512.0 << "."
+                                              << " 512 m/s  =  1.843 km/h";
+    QTest::addRow("km/h from the product, not from rounded m/s") << 1000.4 << "."
+                                                                 << " 1.000 m/s  =  3.601 km/h";
+    QTest::addRow("m/s tie to even, down") << 2.5 << "."
+                                           << " 2 m/s  =  9 km/h";
+    QTest::addRow("m/s tie to even, up") << 3.5 << "."
+                                         << " 4 m/s  =  13 km/h";
+    QTest::addRow("km/h tie 4504.5 to even") << 1251.25 << "."
+                                             << " 1.251 m/s  =  4.504 km/h";
+    QTest::addRow("km/h tie 4513.5 to even") << 1253.75 << "."
+                                             << " 1.254 m/s  =  4.514 km/h";
+    QTest::addRow("millions grouped twice") << 1000000.0 << ","
+                                            << " 1,000,000 m/s  =  3,600,000 km/h";
+    QTest::addRow("multi-byte separator") << 7451.9 << "\u202f"
+                                          << " 7\u202f452 m/s  =  26\u202f827 km/h";
 }
 
 void TestReadoutTexts::speed()

@@ -56,7 +56,8 @@ void TestStress::manyNestedStarts()
     QCOMPARE(clicks, 200);
     QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
     // The innermost run flew once round; each outer one ended within a step of it.
-    QVERIFY2(Orbit.Elapsed >= 6052.25 && Orbit.Elapsed <= 6052.25 + 200 * 0.25, qPrintable(QString::number(Orbit.Elapsed)));
+    QVERIFY2(Orbit.Elapsed >= 6052.25 && Orbit.Elapsed <= 6052.25 + 200 * 0.25,
+             qPrintable(QString::number(Orbit.Elapsed)));
     QVERIFY(!Orbit.StopRequested);
     QCOMPARE(Orbit.Altitude, 800000.0);
 }
@@ -120,11 +121,16 @@ void TestStress::commandsInQuickSuccession_data()
     // Periods: the new orbit's last estimate (Kepler: 6,064.9 s at 810 km, 6,077.6 s at 820 km).
     // Commands, all waiting for the run's first dispatch: 'L' Löschen, 'I' INFO, 'C' close the
     // info box, '+' ten km more (Page Down on the altitude bar), 'E' the altitude bar's end (50,000 km).
-    QTest::addRow("Löschen, INFO, close") << "LIC" << "" << false << false << 800;
-    QTest::addRow("altitude changes, then Löschen") << "+++E+L" << "" << false << false << 50000;
-    QTest::addRow("Löschen, then an altitude change runs on") << "L+" << "1 : 41 : 5" << true << false << 810;
-    QTest::addRow("INFO, then altitude changes run on") << "I++" << "1 : 41 : 18" << true << true << 820;
-    QTest::addRow("everything, ending with INFO") << "+L+I+C+LI" << "" << false << true << 840;
+    QTest::addRow("Löschen, INFO, close") << "LIC"
+                                          << "" << false << false << 800;
+    QTest::addRow("altitude changes, then Löschen") << "+++E+L"
+                                                    << "" << false << false << 50000;
+    QTest::addRow("Löschen, then an altitude change runs on") << "L+"
+                                                              << "1 : 41 : 5" << true << false << 810;
+    QTest::addRow("INFO, then altitude changes run on") << "I++"
+                                                        << "1 : 41 : 18" << true << true << 820;
+    QTest::addRow("everything, ending with INFO") << "+L+I+C+LI"
+                                                  << "" << false << true << 840;
 }
 
 void TestStress::commandsInQuickSuccession()
@@ -138,11 +144,21 @@ void TestStress::commandsInQuickSuccession()
     const auto window = OpenWindow();
     for (const QChar command : commands) {
         switch (command.unicode()) {
-        case u'L': PostClick(window->Button4); break;
-        case u'I': PostClick(window->Button2); break;
-        case u'C': PostClick(window->Button5); break;
-        case u'+': PostKey(window->ScrollBar1, Qt::Key_PageDown); break;
-        case u'E': PostKey(window->ScrollBar1, Qt::Key_End); break;
+        case u'L':
+            PostClick(window->Button4);
+            break;
+        case u'I':
+            PostClick(window->Button2);
+            break;
+        case u'C':
+            PostClick(window->Button5);
+            break;
+        case u'+':
+            PostKey(window->ScrollBar1, Qt::Key_PageDown);
+            break;
+        case u'E':
+            PostKey(window->ScrollBar1, Qt::Key_End);
+            break;
         }
     }
     QTest::mouseClick(window->Button1, Qt::LeftButton);

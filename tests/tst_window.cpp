@@ -246,8 +246,8 @@ void TestWindow::tabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"ScrollBar1", "Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2",
-                                   "Button4", "ScrollBar2", "ScrollBar1"}));
+    QCOMPARE(visited, QStringList({"ScrollBar1", "Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2", "Button4",
+                                   "ScrollBar2", "ScrollBar1"}));
 
     // The scroll bars move with the keyboard, the way the keys point.
     QTest::keyClick(form->ScrollBar2, Qt::Key_Right);
@@ -266,13 +266,20 @@ void TestWindow::accessibleNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("accessibleName");
 
-    QTest::addRow("Edit2") << "Edit2" << "Höhe in km";
-    QTest::addRow("Edit3") << "Edit3" << "Geschwindigkeit";
-    QTest::addRow("Edit4") << "Edit4" << "Umlaufdauer";
-    QTest::addRow("ScrollBar1") << "ScrollBar1" << "Höhe in km";
-    QTest::addRow("ScrollBar2") << "ScrollBar2" << "Simulationsgeschwindigkeit";
-    QTest::addRow("PaintBox1") << "PaintBox1" << "Umlaufbahn";
-    QTest::addRow("Button1") << "Button1" << "Start";
+    QTest::addRow("Edit2") << "Edit2"
+                           << "Höhe in km";
+    QTest::addRow("Edit3") << "Edit3"
+                           << "Geschwindigkeit";
+    QTest::addRow("Edit4") << "Edit4"
+                           << "Umlaufdauer";
+    QTest::addRow("ScrollBar1") << "ScrollBar1"
+                                << "Höhe in km";
+    QTest::addRow("ScrollBar2") << "ScrollBar2"
+                                << "Simulationsgeschwindigkeit";
+    QTest::addRow("PaintBox1") << "PaintBox1"
+                               << "Umlaufbahn";
+    QTest::addRow("Button1") << "Button1"
+                             << "Start";
 }
 
 void TestWindow::accessibleNames()
@@ -328,8 +335,8 @@ void TestWindow::startMarker()
     const QImage shown = AreaOnScreen(form->PaintBox1);
     const QImage background = Background();
     const QColor white(255, 255, 255), grey(96, 96, 96);
-    for (const QPoint ring : {QPoint(399, 340), QPoint(400, 340), QPoint(398, 341), QPoint(401, 341),
-                              QPoint(398, 342), QPoint(401, 342), QPoint(399, 343), QPoint(400, 343)})
+    for (const QPoint ring : {QPoint(399, 340), QPoint(400, 340), QPoint(398, 341), QPoint(401, 341), QPoint(398, 342),
+                              QPoint(401, 342), QPoint(399, 343), QPoint(400, 343)})
         QCOMPARE(QColor(shown.pixel(ring)), white);
     for (const QPoint inside : {QPoint(399, 341), QPoint(400, 341), QPoint(399, 342), QPoint(400, 342)})
         QCOMPARE(QColor(shown.pixel(inside)), grey);
@@ -457,7 +464,8 @@ void TestWindow::marksUnderTheInfoBox()
     QCOMPARE(shown.copy(underBox), background.copy(underBox));
     for (int row = underBox.top(); row <= underBox.bottom(); ++row)
         for (int column = underBox.left(); column <= underBox.right(); ++column)
-            QVERIFY2(qAlpha(marks.pixel(column, row)) == 0, qPrintable(QString("mark kept at %1, %2").arg(column).arg(row)));
+            QVERIFY2(qAlpha(marks.pixel(column, row)) == 0,
+                     qPrintable(QString("mark kept at %1, %2").arg(column).arg(row)));
 }
 
 void TestWindow::creationMarkerNeverShows()
@@ -471,8 +479,8 @@ void TestWindow::infoContent()
     const auto form = OpenWindow();
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     const QString text = form->Image2->text();
-    for (const char *part : {"Kreisförmige Umlaufbahnen um die Erde", "Hinweis:",
-                             "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
+    for (const char *part : {"Kreisförmige Umlaufbahnen um die Erde",
+                             "Hinweis:", "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
                              "Das ist auch die Umlaufdauer eines geostationären Satelliten.", "LEO- Low Earth Orbit",
                              "GEO – Geostationary Orbit"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);

@@ -129,9 +129,11 @@ long double TextToReal(const QString &text, const QString &decimalSeparator)
         if (TakeDigits(text, i, exponentText) == 0)
             Reject(text, what);
         number += 'e' + exponentText;
-        const auto [end, error] = std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+        const auto [end, error] =
+            std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
         if (error == std::errc::result_out_of_range)
-            exponent = exponentText.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+            exponent = exponentText.front() == '-' ? std::numeric_limits<long long>::min()
+                                                   : std::numeric_limits<long long>::max();
         // Beyond an int's range every exponent decides alike, and clamped there the digit
         // position added to it cannot overflow.
         exponent = std::clamp<long long>(exponent, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
@@ -167,7 +169,8 @@ int TextToInteger(const QString &text)
 
     std::uint64_t magnitude = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
+    const std::uint64_t limit =
+        negative ? std::uint64_t(std::numeric_limits<int>::max()) + 1 : std::numeric_limits<int>::max();
     if (error != std::errc() || magnitude > limit)
         Reject(text, what);
     return negative ? int(-std::int64_t(magnitude)) : int(magnitude);

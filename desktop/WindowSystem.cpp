@@ -28,6 +28,7 @@ const char *DisplayOption = nullptr;
 
 void ReadQtOptions(int argc, char *argv[])
 {
+    PlatformOption = DisplayOption = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         const char *name = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
         if (std::strcmp(name, "-platform") == 0)
@@ -156,13 +157,8 @@ namespace {
 // the command line's, else QT_QPA_PLATFORM's first choice, else Wayland in a Wayland session.
 QByteArray FirstPlatform(int argc, char *argv[])
 {
-    QByteArray chosen;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            chosen = argv[i + 1];
-    }
-    if (chosen.isEmpty())
-        chosen = qgetenv("QT_QPA_PLATFORM");
+    ReadQtOptions(argc, argv);
+    QByteArray chosen = PlatformOption && *PlatformOption ? QByteArray(PlatformOption) : qgetenv("QT_QPA_PLATFORM");
     if (chosen.isEmpty()) {
         const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
                                     || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")

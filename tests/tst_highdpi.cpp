@@ -105,6 +105,8 @@ private slots:
     void pictureAtWholeRatios();
     void pictureAtFractionalRatios_data();
     void pictureAtFractionalRatios();
+    void partOfThePicture_data();
+    void partOfThePicture();
     void markOnWholeDevicePixels_data();
     void markOnWholeDevicePixels();
     void canvasBuiltOnceForARun_data();
@@ -177,6 +179,53 @@ void TestHighDpi::pictureAtFractionalRatios()
     QVERIFY2(sharp * 10 > blurred * 11, qPrintable(QStringLiteral("detail %1 against %2").arg(sharp).arg(blurred)));
 }
 
+void TestHighDpi::partOfThePicture_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRect>("logical");
+
+    // Parts a window system asks for: a corner, across the edges of the bands the unmarked area is
+    // read in, the disc, a single pixel.
+    for (const auto &[ratio, picture] : {std::pair{1.0, "earth.png"}, {2.0, "earth@2x.png"}}) {
+        const int percent = qRound(ratio * 100);
+        QTest::addRow("%d percent, top left corner", percent) << ratio << picture << QRect(0, 0, 10, 10);
+        QTest::addRow("%d percent, across band edges", percent) << ratio << picture << QRect(5, 27, 300, 45);
+        QTest::addRow("%d percent, the disc", percent) << ratio << picture << QRect(349, 349, 102, 102);
+        QTest::addRow("%d percent, bottom right pixel", percent) << ratio << picture << QRect(799, 799, 1, 1);
+    }
+}
+
+void TestHighDpi::partOfThePicture()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QString, picture);
+    QFETCH(QRect, logical);
+
+    const auto window = OpenWindowAt(ratio);
+    const int side = qRound(DrawingArea::Side * ratio);
+    QImage shown(side, side, QImage::Format_RGB32);
+    shown.setDevicePixelRatio(ratio);
+    shown.fill(Qt::magenta);
+    // Drawn where it lies in the area: render() puts the part's corner at the offset given.
+    window->PaintBox1->render(&shown, logical.topLeft(), QRegion(logical));
+
+    // Exactly the part's device pixels, each as the picture has it; nothing outside painted.
+    const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
+    const QImage source = SourcePicture(qPrintable(picture));
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const QRgb want = device.contains(x, y) ? source.pixel(x, y) : QColor(Qt::magenta).rgb();
+            if (shown.pixel(x, y) != want)
+                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))));
+        }
+    }
+}
+
 void TestHighDpi::markOnWholeDevicePixels_data()
 {
     QTest::addColumn<qreal>("ratio");
@@ -231,25 +280,34 @@ void TestHighDpi::markOnWholeDevicePixels()
 void TestHighDpi::canvasBuiltOnceForARun_data()
 {
     QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("buildsAtOpen");
+    QTest::addColumn<int>("buildsInRun");
 
-    for (const qreal ratio : {1.0, 1.25, 1.5, 1.75, 2.0})
-        QTest::addRow("%d percent", qRound(ratio * 100)) << ratio;
+    // Where a stored picture fits the device pixels, the unmarked area is read from the program
+    // file and the run's first mark builds the canvas; a scaled background is built at once.
+    QTest::addRow("100 percent") << 1.0 << 0 << 1;
+    QTest::addRow("125 percent") << 1.25 << 1 << 0;
+    QTest::addRow("150 percent") << 1.5 << 1 << 0;
+    QTest::addRow("175 percent") << 1.75 << 1 << 0;
+    QTest::addRow("200 percent") << 2.0 << 0 << 1;
 }
 
 void TestHighDpi::canvasBuiltOnceForARun()
 {
     QFETCH(qreal, ratio);
+    QFETCH(int, buildsAtOpen);
+    QFETCH(int, buildsInRun);
 
     const auto window = OpenWindowAt(ratio);
     QCOMPARE(window->devicePixelRatioF(), ratio);
-    QCOMPARE(window->PaintBox1->CanvasBuilds(), 1);
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), buildsAtOpen);
     // Start's set-up repaints the whole area, and each step that draws a new pixel repaints it.
     constexpr int paints = 50;
     RunStopper stopper(window->PaintBox1, paints);
     window->ScrollBar2->setValue(100);
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     QCOMPARE(stopper.Paints, paints);
-    QCOMPARE(window->PaintBox1->CanvasBuilds(), 1);
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), buildsAtOpen + buildsInRun);
 }
 
 int main(int argc, char *argv[])

@@ -1,10 +1,10 @@
 #include "DrawingArea.h"
 
 #include "ReadoutTexts.h"
+#include "StoredPicture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
-#include <QResource>
 
 #include <algorithm>
 #include <cmath>
@@ -39,33 +39,47 @@ QRect DeviceRect(const QRect &logical, qreal ratio)
                  QPoint(DeviceEdge(logical.right() + 1, ratio) - 1, DeviceEdge(logical.bottom() + 1, ratio) - 1));
 }
 
-// A background picture as the build stored it: 32-bit RGB rows, uncompressed in the program
-// file, which the image reads in place. Decoding a PNG at start cost more than all the rest of
-// the area; these pages are read from the file on demand and shared.
-QImage StoredPicture(const QString &path, int side)
-{
-    const QResource resource(path);
-    Q_ASSERT(resource.compressionAlgorithm() == QResource::NoCompression && resource.size() == qint64(side) * side * 4);
-    QImage picture(resource.data(), side, side, side * 4, QImage::Format_RGB32);
-    // The image reads whole 32-bit pixels; should the data not lie on their boundary, a copy does.
-    if (quintptr(resource.data()) % alignof(QRgb) != 0)
-        return picture.copy();
-    return picture;
-}
+// The stored picture a pixel ratio shows: the sharp one wherever the screen has more pixels than
+// the area. Where its side is the area's side in device pixels, it is shown as it is stored.
+struct Background {
+    QString path;
+    int side;
+};
 
-// The background at a device pixel ratio: the sharp picture wherever the screen has more pixels
-// than the area, scaled smoothly where the device size is not exactly its own.
-QImage PictureAt(qreal ratio)
+Background BackgroundAt(qreal ratio)
 {
     constexpr int side = DrawingArea::Side;
-    QImage picture = ratio > 1 ? StoredPicture(QStringLiteral(":/earth@2x.rgb32"), 2 * side)
-                               : StoredPicture(QStringLiteral(":/earth.rgb32"), side);
-    const int deviceSide = DeviceEdge(side, ratio);
-    if (picture.width() != deviceSide)
+    if (ratio > 1)
+        return {QStringLiteral(":/earth@2x.rgb32.zst"), 2 * side};
+    return {QStringLiteral(":/earth.rgb32.zst"), side};
+}
+
+bool ShownAsStored(qreal ratio)
+{
+    return BackgroundAt(ratio).side == DeviceEdge(DrawingArea::Side, ratio);
+}
+
+// The background at a device pixel ratio, whole: scaled smoothly where the device size is not
+// exactly a stored picture's own.
+QImage PictureAt(qreal ratio)
+{
+    const auto [path, side] = BackgroundAt(ratio);
+    QImage picture = StoredPicture(path, side);
+    const int deviceSide = DeviceEdge(DrawingArea::Side, ratio);
+    if (side != deviceSide)
         picture = picture.scaled(deviceSide, deviceSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture.setDevicePixelRatio(ratio);
     return picture;
 }
+
+// Whole pixels of an image onto the device pixels they were painted for: no resampling.
+void DrawDevicePixels(QPainter &painter, const QRect &device, const QImage &image, const QRect &source, qreal ratio)
+{
+    painter.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), image, source);
+}
+
+// Rows of the stored background unpacked at a time: 100 KB at 100 %, 200 KB at 200 %.
+constexpr int BandRows = 32;
 
 } // namespace
 
@@ -133,10 +147,16 @@ void DrawingArea::PrepareCanvas()
     if (ratio == CanvasRatio)
         return;
     CanvasRatio = ratio;
+    Picture = ShownAsStored(ratio) ? QImage() : PictureAt(ratio);
+    Canvas = QImage();
+    if (!Picture.isNull() || !Marked.isEmpty())
+        BuildCanvas();
+}
+
+void DrawingArea::BuildCanvas()
+{
     ++Builds;
-    Picture = PictureAt(ratio);
-    // The canvas takes pixels of its own with the first mark painted into it, and keeps them.
-    Canvas = Picture;
+    Canvas = Picture.isNull() ? PictureAt(CanvasRatio) : Picture;
     for (int row = Marked.top(); row <= Marked.bottom(); ++row) {
         const uchar *marks = MarkLayer.constScanLine(row);
         for (int column = Marked.left(); column <= Marked.right(); ++column)
@@ -170,8 +190,12 @@ bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
         return false;
     MarkLayer.setPixel(pixel, colour);
     Marked |= QRect(pixel, QSize(1, 1));
-    if (CanvasRatio != 0)
-        PaintMark(pixel.x(), pixel.y(), colour);
+    if (CanvasRatio != 0) {
+        if (Canvas.isNull())
+            BuildCanvas();
+        else
+            PaintMark(pixel.x(), pixel.y(), colour);
+    }
     return true;
 }
 
@@ -209,11 +233,13 @@ void DrawingArea::PlotTracePoint(double x, double y)
 
 void DrawingArea::RefreshArea()
 {
-    // Only the rows that hold marks differ from the background, and only once the canvas has
-    // pixels of its own.
     if (!Marked.isEmpty()) {
         MarkLayer.fill(NoMark);
-        if (Canvas.constBits() != Picture.constBits()) {
+        // Without marks the stored background shows as it is; a scaled one is mended where marks
+        // were: only those rows differ from it, and only once the canvas has pixels of its own.
+        if (Picture.isNull()) {
+            Canvas = QImage();
+        } else if (Canvas.constBits() != Picture.constBits()) {
             const QRect rows = DeviceRect(Marked, CanvasRatio);
             const qsizetype rowBytes = Canvas.bytesPerLine();
             std::copy_n(Picture.constScanLine(rows.top()), rows.height() * rowBytes, Canvas.scanLine(rows.top()));
@@ -235,9 +261,24 @@ QImage DrawingArea::Marks() const
 void DrawingArea::paintEvent(QPaintEvent *event)
 {
     PrepareCanvas();
-    QPainter painter(this);
-    // Whole pixels of the canvas onto the device pixels they were painted for: no resampling.
     const QRect device = DeviceRect(event->rect() & rect(), CanvasRatio);
-    painter.drawImage(QRectF(QPointF(device.topLeft()) / CanvasRatio, QSizeF(device.size()) / CanvasRatio), Canvas,
-                      device);
+    if (device.isEmpty())
+        return;
+    QPainter painter(this);
+    if (!Canvas.isNull()) {
+        DrawDevicePixels(painter, device, Canvas, device, CanvasRatio);
+        return;
+    }
+    // No marks: the background comes from the program file a band of rows at a time, so that
+    // no whole copy of it is ever held.
+    const auto [path, side] = BackgroundAt(CanvasRatio);
+    StoredPictureRows rows(StoredBytes(path), side);
+    rows.Skip(device.top());
+    QImage band(side, std::min(BandRows, device.height()), QImage::Format_RGB32);
+    for (int top = device.top(); top <= device.bottom(); top += band.height()) {
+        const int count = std::min(band.height(), device.bottom() + 1 - top);
+        rows.Read(band, count);
+        DrawDevicePixels(painter, QRect(device.left(), top, device.width(), count), band,
+                         QRect(device.left(), 0, device.width(), count), CanvasRatio);
+    }
 }

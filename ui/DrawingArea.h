@@ -26,7 +26,8 @@ public:
     // The marks alone, transparent where nothing is drawn.
     QImage Marks() const;
 
-    // How often the canvas was built: once for each pixel ratio the area is painted at.
+    // How often a canvas was built: for each pixel ratio the area is painted at and, where the
+    // background is shown as stored, at the first mark after the marks were cleared.
     int CanvasBuilds() const { return Builds; }
 
     static constexpr int Side = 800;
@@ -41,6 +42,7 @@ private:
     bool SetMark(qint64 column, qint64 row, MarkColour colour);
     void PaintMark(int column, int row, MarkColour colour);
     void PrepareCanvas();
+    void BuildCanvas();
     void UpdateCovered();
 
     // Which mark each logical pixel carries (none before the first mark): the record the canvas
@@ -48,9 +50,12 @@ private:
     // all, so that a rebuild visits no empty rows.
     QImage MarkLayer;
     QRect Marked;
-    // The background at the screen's pixel ratio, and the same with the marks painted in:
-    // what a repaint shows. The canvas shares the background's pixels until a mark is painted.
+    // The background at the screen's pixel ratio, kept only where it has to be scaled to it: at
+    // the ratios the pictures were stored for, a repaint reads it from the program file.
     QImage Picture;
+    // The background with the marks painted in, which a repaint then shows: made with the first
+    // mark (from the start where the background is scaled, sharing its pixels until a mark is
+    // painted) and, at the stored ratios, dropped when the marks are cleared.
     QImage Canvas;
     // The pixel ratio the canvas was built for; 0 before the first paint.
     qreal CanvasRatio = 0;

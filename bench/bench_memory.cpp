@@ -3,6 +3,8 @@
 // so anything that piles up per step or per event shows here as growth.
 //
 // The samples are taken when the run loop wakes the event dispatcher, which it does once per step.
+// The area's canvas (the Earth with the marks, 2.56 MB) is made with the run's first mark inside
+// the area, once; growth is measured from there as well as from the start.
 #include "OrbitModel.h"
 #include "Unit1.h"
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -63,8 +66,14 @@ int main(int argc, char *argv[])
 
     std::vector<Sample> samples{{0, ResidentMegabytes()}};
     long nextSample = SampleEvery;
+    const int buildsBefore = form.PaintBox1->CanvasBuilds();
+    std::optional<Sample> canvasMade;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
         const long step = StepsSoFar();
+        if (!canvasMade && form.PaintBox1->CanvasBuilds() != buildsBefore) {
+            canvasMade = Sample{step, ResidentMegabytes()};
+            samples.push_back(*canvasMade);
+        }
         if (step >= nextSample) {
             samples.push_back({step, ResidentMegabytes()});
             nextSample = (step / SampleEvery + 1) * SampleEvery;
@@ -78,11 +87,21 @@ int main(int argc, char *argv[])
                 qPrintable(QGuiApplication::platformName()), steps);
     for (const Sample &sample : samples)
         std::printf("  step %8ld  %8.2f\n", sample.step, sample.megabytes);
-    const double start = samples.front().megabytes;
-    const auto highest = std::max_element(samples.begin(), samples.end(),
-                                          [](const Sample &a, const Sample &b) { return a.megabytes < b.megabytes; });
-    std::printf("  growth start to end %+.2f MB, start to highest %+.2f MB (goal < 1 MB)\n",
-                samples.back().megabytes - start, highest->megabytes - start);
+    const auto highestFrom = [&](const Sample &first) {
+        return std::max_element(samples.begin(), samples.end(),
+                                [&](const Sample &a, const Sample &b) {
+                                    return (a.step >= first.step ? a.megabytes : 0)
+                                           < (b.step >= first.step ? b.megabytes : 0);
+                                })
+            ->megabytes;
+    };
+    const Sample &start = samples.front();
+    std::printf("  growth start to end %+.2f MB, start to highest %+.2f MB\n",
+                samples.back().megabytes - start.megabytes, highestFrom(start) - start.megabytes);
+    const Sample &steady = canvasMade ? *canvasMade : start;
+    std::printf("  growth from step %ld (%s) to end %+.2f MB, to highest %+.2f MB (goal < 1 MB)\n", steady.step,
+                canvasMade ? "the canvas made with the first mark" : "no canvas made during the run",
+                samples.back().megabytes - steady.megabytes, highestFrom(steady) - steady.megabytes);
     if (steps != StepsOfLongestRun) {
         std::fprintf(stderr, "bench_memory: the run took %ld steps instead of %ld\n", steps, StepsOfLongestRun);
         return 1;

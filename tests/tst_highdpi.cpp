@@ -72,6 +72,24 @@ qint64 Detail(const QImage &image, const QRect &inside)
     return sum;
 }
 
+// The first device pixel of an image that is not the colour wanted there, described; empty where
+// every pixel is.
+template <typename Wanted>
+QString FirstWrongPixel(const QImage &image, Wanted wanted)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (const QRgb want = wanted(x, y); image.pixel(x, y) != want)
+                return QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(image.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                    .arg(want & 0xffffff, 6, 16, QLatin1Char('0'));
+        }
+    }
+    return {};
+}
+
 // Counts the area's paints and ends the run in progress after the given number of them.
 class RunStopper : public QObject {
 public:
@@ -213,17 +231,9 @@ void TestHighDpi::partOfThePicture()
     // Exactly the part's device pixels, each as the picture has it; nothing outside painted.
     const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
     const QImage source = SourcePicture(qPrintable(picture));
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const QRgb want = device.contains(x, y) ? source.pixel(x, y) : QColor(Qt::magenta).rgb();
-            if (shown.pixel(x, y) != want)
-                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(shown.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
-                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))));
-        }
-    }
+    const QString wrong = FirstWrongPixel(
+        shown, [&](int x, int y) { return device.contains(x, y) ? source.pixel(x, y) : QColor(Qt::magenta).rgb(); });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestHighDpi::markOnWholeDevicePixels_data()
@@ -261,17 +271,9 @@ void TestHighDpi::markOnWholeDevicePixels()
 
     // On the screen within the step: exactly these device pixels turned yellow, nothing else changed.
     const QImage after = AreaOnScreen(*window);
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            const QRgb want = devicePixels.contains(x, y) ? Yellow : before.pixel(x, y);
-            if (after.pixel(x, y) != want)
-                QFAIL(qPrintable(QStringLiteral("device pixel (%1, %2) is #%3, expected #%4")
-                                     .arg(x)
-                                     .arg(y)
-                                     .arg(after.pixel(x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
-                                     .arg(want & 0xffffff, 6, 16, QLatin1Char('0'))));
-        }
-    }
+    const QString wrong =
+        FirstWrongPixel(after, [&](int x, int y) { return devicePixels.contains(x, y) ? Yellow : before.pixel(x, y); });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // A repaint of the whole area shows it on the same pixels.
     window->PaintBox1->repaint();
     QCOMPARE(AreaOnScreen(*window), after);

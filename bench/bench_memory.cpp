@@ -7,11 +7,10 @@
 // the area, once; growth is measured from there as well as from the start.
 #include "OrbitModel.h"
 #include "Unit1.h"
+#include "WindowWaits.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QWindow>
 
 #include <unistd.h>
 
@@ -53,10 +52,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     TForm1 form;
     form.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!form.windowHandle()->isExposed()) {
+    if (!WaitUntilExposed(form)) {
         std::fprintf(stderr, "bench_memory: the window was not shown within 5 s\n");
         return 1;
     }

@@ -5,15 +5,14 @@
 //   bench_paste               runs the rounds and prints the table
 //   bench_paste --child N     pastes N letters once and prints "seconds peak-MB"
 #include "Unit1.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
-#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -64,9 +63,7 @@ int PasteOnce(int argc, char *argv[], qsizetype letters)
     QApplication application(argc, argv);
     TForm1 form;
     form.show();
-    const QDeadlineTimer deadline(5000);
-    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    WaitUntilExposed(form);
     QGuiApplication::clipboard()->setText(QString(letters, u'a'));
     form.Edit2->setFocus();
     form.Edit2->selectAll();

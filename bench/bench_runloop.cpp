@@ -25,6 +25,7 @@
 #include "OrbitRun.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
+#include "WindowWaits.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -103,17 +104,6 @@ public:
 
     ImageWidget *Image;
 };
-
-bool WaitUntilExposed(QWidget &widget)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (widget.windowHandle() && widget.windowHandle()->isExposed())
-            return true;
-    }
-    return false;
-}
 
 using Clock = std::chrono::steady_clock;
 

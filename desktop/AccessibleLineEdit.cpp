@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -131,37 +132,31 @@ QString AccessibleLineEdit::text(int startOffset, int endOffset) const
 QString AccessibleLineEdit::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                              int *endOffset) const
 {
-    if (!TextIsReadable()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textBeforeOffset(offset, boundaryType, startOffset, endOffset);
+    const std::optional<int> at = ReadableOffset(offset, startOffset, endOffset);
+    return at ? QAccessibleTextInterface::textBeforeOffset(*at, boundaryType, startOffset, endOffset) : QString();
 }
 
 QString AccessibleLineEdit::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                             int *endOffset) const
 {
-    if (!TextIsReadable()) {
-        *startOffset = *endOffset = -1;
-        return {};
-    }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textAfterOffset(offset, boundaryType, startOffset, endOffset);
+    const std::optional<int> at = ReadableOffset(offset, startOffset, endOffset);
+    return at ? QAccessibleTextInterface::textAfterOffset(*at, boundaryType, startOffset, endOffset) : QString();
 }
 
 QString AccessibleLineEdit::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int *startOffset,
                                          int *endOffset) const
 {
+    const std::optional<int> at = ReadableOffset(offset, startOffset, endOffset);
+    return at ? QAccessibleTextInterface::textAtOffset(*at, boundaryType, startOffset, endOffset) : QString();
+}
+
+std::optional<int> AccessibleLineEdit::ReadableOffset(int offset, int *startOffset, int *endOffset) const
+{
     if (!TextIsReadable()) {
         *startOffset = *endOffset = -1;
-        return {};
+        return std::nullopt;
     }
-    if (offset == -2)
-        offset = cursorPosition();
-    return QAccessibleTextInterface::textAtOffset(offset, boundaryType, startOffset, endOffset);
+    return offset == -2 ? cursorPosition() : offset;
 }
 
 int AccessibleLineEdit::characterCount() const

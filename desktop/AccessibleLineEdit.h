@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+#include <optional>
+
 class QLineEdit;
 
 // What a screen reader sees of a QLineEdit: the same as Qt's own interface, except that the text
@@ -51,4 +53,7 @@ private:
     QLineEdit *lineEdit() const;
     // The text as a screen reader may read it: nothing of a password.
     bool TextIsReadable() const;
+    // The offset a text-at-offset question is about (-2 stands for the cursor's), or none where the
+    // text may not be read: then no range either.
+    std::optional<int> ReadableOffset(int offset, int *startOffset, int *endOffset) const;
 };

@@ -19,6 +19,19 @@ std::string Grouped(std::int64_t value, std::string_view separator)
     return negative ? "-" + text : text;
 }
 
+// Whole seconds as the clock shows them.
+struct HoursMinutesSeconds {
+    std::int64_t hours;
+    std::int64_t minutes;
+    std::int64_t seconds;
+};
+
+HoursMinutesSeconds Clock(std::int64_t seconds)
+{
+    const std::int64_t minutesTotal = seconds / 60;
+    return {minutesTotal / 60, minutesTotal % 60, seconds % 60};
+}
+
 std::string Counted(std::int64_t count, std::string_view one, std::string_view many)
 {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -43,14 +56,13 @@ std::string FormatSpeed(long double speed, std::string_view thousandsSeparator)
 
 std::string FormatPeriod(std::int64_t seconds)
 {
-    const std::int64_t minutesTotal = seconds / 60;
-    return std::to_string(minutesTotal / 60) + " : " + std::to_string(minutesTotal % 60) + " : "
-           + std::to_string(seconds % 60);
+    const auto [h, m, s] = Clock(seconds);
+    return std::to_string(h) + " : " + std::to_string(m) + " : " + std::to_string(s);
 }
 
 std::string SpokenPeriod(std::int64_t seconds)
 {
-    const std::int64_t minutesTotal = seconds / 60;
-    return Counted(minutesTotal / 60, "Stunde", "Stunden") + ", " + Counted(minutesTotal % 60, "Minute", "Minuten")
-           + ", " + Counted(seconds % 60, "Sekunde", "Sekunden");
+    const auto [h, m, s] = Clock(seconds);
+    return Counted(h, "Stunde", "Stunden") + ", " + Counted(m, "Minute", "Minuten") + ", "
+           + Counted(s, "Sekunde", "Sekunden");
 }

@@ -2,16 +2,9 @@
 # configuration, which reaches the generated headers through a folder of its own.
 #   cmake -D SOURCE_DIR=<project> -D BUILD_DIR=<scratch folder> -P build_multi_config.cmake
 
-foreach(variable SOURCE_DIR BUILD_DIR)
-    if(NOT ${variable})
-        message(FATAL_ERROR "${variable} is not set")
-    endif()
-endforeach()
-
-find_program(NINJA ninja)
-if(NOT NINJA)
-    message(FATAL_ERROR "ninja not found: install Debian's ninja-build")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptRequirements.cmake)
+require_variables(SOURCE_DIR BUILD_DIR)
+require_program(NINJA ninja ninja-build)
 
 # The tree is kept between runs, so that a second run only builds what changed.
 execute_process(

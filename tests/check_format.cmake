@@ -1,13 +1,9 @@
 # Fails when a C++ source of the project is not laid out as .clang-format says; clang-format's
 # warnings show each place. Build trees are not looked at: only the source folders are.
 #   cmake -D SOURCE_DIR=<project> -P check_format.cmake
-if(NOT SOURCE_DIR)
-    message(FATAL_ERROR "SOURCE_DIR is not set")
-endif()
-find_program(CLANG_FORMAT clang-format-14)
-if(NOT CLANG_FORMAT)
-    message(FATAL_ERROR "clang-format-14 not found: install Debian's clang-format-14")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptRequirements.cmake)
+require_variables(SOURCE_DIR)
+require_program(CLANG_FORMAT clang-format-14 clang-format-14)
 
 set(patterns main.cpp)
 foreach(folder orbit ui desktop tests bench fuzz tools)

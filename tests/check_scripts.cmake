@@ -1,13 +1,9 @@
 # Runs shellcheck over every shell script of the project (tools/, tests/, bench/, CI's entry),
 # following what they source; fails on any finding.
 #   cmake -D SOURCE_DIR=<project> -P check_scripts.cmake
-if(NOT SOURCE_DIR)
-    message(FATAL_ERROR "SOURCE_DIR is not set")
-endif()
-find_program(SHELLCHECK shellcheck)
-if(NOT SHELLCHECK)
-    message(FATAL_ERROR "shellcheck not found: install Debian's shellcheck")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptRequirements.cmake)
+require_variables(SOURCE_DIR)
+require_program(SHELLCHECK shellcheck shellcheck)
 
 file(GLOB_RECURSE scripts RELATIVE "${SOURCE_DIR}"
     "${SOURCE_DIR}/tools/*.sh" "${SOURCE_DIR}/tests/*.sh" "${SOURCE_DIR}/bench/*.sh")

@@ -3,20 +3,10 @@
 # desktop and a teacher find them, and that the entry and the app-store data are valid.
 #   cmake -D BUILD_DIR=<build tree> -D STAGE_DIR=<scratch folder> -P install_desktop_entry.cmake
 
-foreach(variable BUILD_DIR STAGE_DIR)
-    if(NOT ${variable})
-        message(FATAL_ERROR "${variable} is not set")
-    endif()
-endforeach()
-
-find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
-if(NOT DESKTOP_FILE_VALIDATE)
-    message(FATAL_ERROR "desktop-file-validate not found: install Debian's desktop-file-utils")
-endif()
-find_program(APPSTREAMCLI appstreamcli)
-if(NOT APPSTREAMCLI)
-    message(FATAL_ERROR "appstreamcli not found: install Debian's appstream")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptRequirements.cmake)
+require_variables(BUILD_DIR STAGE_DIR)
+require_program(DESKTOP_FILE_VALIDATE desktop-file-validate desktop-file-utils)
+require_program(APPSTREAMCLI appstreamcli appstream)
 
 file(REMOVE_RECURSE "${STAGE_DIR}")
 execute_process(

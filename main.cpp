@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DesktopSetUp.h"
+#include "OrbitRun.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
 
@@ -7,8 +8,11 @@
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
-        return *exitCode;
+    const CommandLineAnswer commandLine = AnswerCommandLine(argc, argv);
+    if (commandLine.ExitCode)
+        return *commandLine.ExitCode;
+    if (commandLine.StepsPerSecond)
+        SetRunPace(*commandLine.StepsPerSecond);
     if (!ChooseWindowSystem(argc, argv))
         return 1;
     LeaveOutGraphicsBuffersOnWayland(argc, argv);

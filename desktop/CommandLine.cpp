@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -33,30 +34,41 @@ struct Texts {
     const char *help;
     const char *unknownOption;
     const char *missingValue;
+    const char *badPace;
 };
 
 const Texts English{"Usage: kreisbahnen [options]\n"
                     "Flies a satellite once round the Earth on a circular orbit and shows its speed and period.\n"
                     "\n"
                     "Options:\n"
-                    "  -h, --help     Show this help and exit.\n"
-                    "  -v, --version  Show the version and exit.\n"
+                    "  -h, --help            Show this help and exit.\n"
+                    "  -v, --version         Show the version and exit.\n"
+                    "  --steps-per-second=N  Fly N steps a second, a whole number from 0 to 10000000;\n"
+                    "                        0 flies as fast as the computer allows. Unless given: 12000,\n"
+                    "                        the same pace on every computer.\n"
                     "\n"
                     "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n",
                     "kreisbahnen: unknown option '%1'; 'kreisbahnen --help' lists the options.\n",
-                    "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n"};
+                    "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n",
+                    "kreisbahnen: the option '%1' takes a whole number from 0 to 10000000, not '%2'; "
+                    "'kreisbahnen --help' lists the options.\n"};
 
 const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
                    "Fliegt einen Satelliten auf einer Kreisbahn einmal um die Erde und zeigt seine Geschwindigkeit und "
                    "Umlaufdauer.\n"
                    "\n"
                    "Optionen:\n"
-                   "  -h, --help     Diese Hilfe zeigen und beenden.\n"
-                   "  -v, --version  Die Version zeigen und beenden.\n"
+                   "  -h, --help            Diese Hilfe zeigen und beenden.\n"
+                   "  -v, --version         Die Version zeigen und beenden.\n"
+                   "  --steps-per-second=N  N Schritte pro Sekunde fliegen, eine ganze Zahl von 0 bis 10000000;\n"
+                   "                        0 fliegt so schnell, wie der Rechner kann. Ohne die Option: 12000,\n"
+                   "                        auf jedem Rechner gleich schnell.\n"
                    "\n"
                    "Qts eigene Optionen wie -platform, -display und -style gehen an Qt weiter.\n",
                    "kreisbahnen: unbekannte Option „%1“; „kreisbahnen --help“ nennt die Optionen.\n",
-                   "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n"};
+                   "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n",
+                   "kreisbahnen: die Option „%1“ nimmt eine ganze Zahl von 0 bis 10000000, nicht „%2“; "
+                   "„kreisbahnen --help“ nennt die Optionen.\n"};
 
 const Texts &UserTexts()
 {
@@ -80,9 +92,21 @@ QString WrittenAs(const QStringList &arguments, const QString &name)
     return u'-' + name;
 }
 
+// A whole number from 0 to MostStepsPerSecond, digits only, or nothing.
+std::optional<int> StepsPerSecond(const QString &text)
+{
+    const QByteArray digits = text.toUtf8();
+    const char *end = digits.constData() + digits.size();
+    int value = -1;
+    const auto [stop, error] = std::from_chars(digits.constData(), end, value);
+    if (error != std::errc() || stop != end || value < 0 || value > MostStepsPerSecond)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
-std::optional<int> AnswerCommandLine(int argc, char *argv[])
+CommandLineAnswer AnswerCommandLine(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -93,7 +117,8 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{"h", "help"});
     const QCommandLineOption version(QStringList{"v", "version"});
-    parser.addOptions({help, version});
+    const QCommandLineOption pace(QStringLiteral("steps-per-second"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, pace});
     for (const QString &name : QtOptionsWithValue)
         parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
     for (const QString &name : QtFlags)
@@ -107,15 +132,25 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
             Print(stderr, QString::fromUtf8(texts.unknownOption).arg(WrittenAs(arguments, unknown.first())));
         else
             Print(stderr, QString::fromUtf8(texts.missingValue).arg(arguments.last()));
-        return 2;
+        return {2, std::nullopt};
+    }
+    // A wrong pace is an error as an unknown option is, whatever else the command line asks.
+    std::optional<int> stepsPerSecond;
+    if (parser.isSet(pace)) {
+        stepsPerSecond = StepsPerSecond(parser.value(pace));
+        if (!stepsPerSecond) {
+            Print(stderr,
+                  QString::fromUtf8(texts.badPace).arg(WrittenAs(arguments, pace.names().first()), parser.value(pace)));
+            return {2, std::nullopt};
+        }
     }
     if (parser.isSet(help)) {
         Print(stdout, QString::fromUtf8(texts.help));
-        return 0;
+        return {0, std::nullopt};
     }
     if (parser.isSet(version)) {
         Print(stdout, QStringLiteral("kreisbahnen " KREISBAHNEN_VERSION "\n"));
-        return 0;
+        return {0, std::nullopt};
     }
-    return std::nullopt;
+    return {std::nullopt, stepsPerSecond};
 }

@@ -2,10 +2,20 @@
 
 #include <optional>
 
+// What the command line asks of the program.
+struct CommandLineAnswer {
+    // The exit code when the program should end at once.
+    std::optional<int> ExitCode;
+    // The pace of a run, from --steps-per-second=N (0: as fast as the machine allows).
+    std::optional<int> StepsPerSecond;
+};
+
+// The largest pace --steps-per-second takes.
+constexpr int MostStepsPerSecond = 10'000'000;
+
 // Answers the usual options before any window system is needed: -h/--help and -v/--version print
-// and end the program with 0; an option that is neither these nor one of Qt's own (-platform,
-// -display, -style ...) ends it with a one-line error and 2. Texts in German under a German
+// and end the program with 0; an option that is neither these nor --steps-per-second=N nor one
+// of Qt's own (-platform, -display, -style ...), or a pace that is not a whole number from 0 to
+// MostStepsPerSecond, ends it with a one-line error and 2. Texts in German under a German
 // locale, in English otherwise.
-//
-// Returns the exit code when the program should end, nothing when it should start.
-std::optional<int> AnswerCommandLine(int argc, char *argv[]);
+CommandLineAnswer AnswerCommandLine(int argc, char *argv[]);

@@ -2,6 +2,7 @@
 
 #include "DesktopSetUp.h"
 #include "OrbitModel.h"
+#include "OrbitRun.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -49,10 +50,12 @@ private:
     }
 };
 
-// A fresh main window on a fresh orbit state, shown and exposed, as at program start.
+// A fresh main window on a fresh orbit state, shown and exposed, as at program start. Its runs fly
+// as fast as the machine allows: a test that looks at the pace sets one itself.
 inline std::unique_ptr<TForm1> OpenWindow()
 {
     UnexpectedBoxGuard::Install();
+    SetRunPace(0);
     static const bool desktopSetUp = (SetUpDesktop(*qApp), true);
     Q_UNUSED(desktopSetUp);
     Orbit = OrbitState{};

@@ -8,6 +8,20 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
+namespace {
+
+int RunPace = DefaultRunPace;
+Pacer::Clock RunClock = Pacer::SystemClock;
+Pacer::Wait RunWait = Pacer::WaitHandlingEvents;
+
+// Counts the runs that have ended by their own loop, so that a run can tell that a Start during
+// one of its steps flew a nested run to its end.
+unsigned long long RunsEnded = 0;
+
+} // namespace
+
 void InitOrbit()
 {
     Orbit.StopRequested = false;
@@ -21,16 +35,37 @@ void InitOrbit()
 
 void RunOrbit()
 {
+    const unsigned long long endedBefore = RunsEnded;
+    Pacer pacer(RunPace, RunClock, RunWait);
     Orbit.Elapsed = 0;
+    pacer.Start();
     double estimate = 0;
+    bool nestedRunEnded = false;
     do {
         estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
         Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
-        // Every handler may run here, nested, and change the state read next.
+        // Every handler may run here and while the run waits for its next step, nested, and
+        // change the state read next.
         QCoreApplication::processEvents();
-    } while (!(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
-    if (!Orbit.StopRequested)
+        pacer.AwaitNextStep();
+        // A nested run has shown the period of the revolution it flew (or was stopped): this
+        // run's own estimate, left from before it, would only overwrite that.
+        nestedRunEnded = RunsEnded != endedBefore;
+    } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
+    ++RunsEnded;
+    if (!Orbit.StopRequested && !nestedRunEnded)
         ShowPeriod(RoundHalfEven(estimate));
+}
+
+void SetRunPace(int stepsPerSecond)
+{
+    RunPace = stepsPerSecond;
+}
+
+void SetRunClock(Pacer::Clock clock, Pacer::Wait wait)
+{
+    RunClock = std::move(clock);
+    RunWait = std::move(wait);
 }
 
 void ShowPeriod(std::int64_t seconds)

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "Pacer.h"
+
 #include <cstdint>
 
 // Sets the orbit up from the altitude field, marks its start point and shows its speed.
 void InitOrbit();
 
 // Flies the satellite once round, drawing as it goes and handling every pending event after
-// each step, and shows the period unless a handler asked the run to stop. A step's
-// FloatingPointError ends the run and leaves it for the caller's handler to show.
+// each step, at the pace SetRunPace set, and shows the period unless a handler asked the run to
+// stop or a Start during the run flew a run of its own (which showed its period itself). A
+// step's FloatingPointError ends the run and leaves it for the caller's handler to show.
 void RunOrbit();
+
+// The steps a second every later run flies at; 0 flies as fast as the machine allows.
+constexpr int DefaultRunPace = 12'000;
+void SetRunPace(int stepsPerSecond);
+// The clock every later paced run reads and how it waits for its next step: the system's unless a
+// test or a benchmark puts its own in.
+void SetRunClock(Pacer::Clock clock, Pacer::Wait wait = Pacer::WaitHandlingEvents);
 
 void ShowPeriod(std::int64_t seconds);

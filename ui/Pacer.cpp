@@ -1,0 +1,60 @@
+#include "Pacer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <utility>
+
+using namespace std::chrono;
+
+Pacer::Pacer(int stepsPerSecond, Clock clock, Wait wait)
+    : StepsPerSecond(stepsPerSecond)
+    , ReadClock(std::move(clock))
+    , WaitFor(std::move(wait))
+{
+}
+
+void Pacer::Start()
+{
+    if (StepsPerSecond <= 0)
+        return;
+    ScheduleStart = ReadClock();
+    StepsDone = 0;
+}
+
+void Pacer::AwaitNextStep()
+{
+    if (StepsPerSecond <= 0)
+        return;
+    ++StepsDone;
+    const steady_clock::time_point now = ReadClock();
+    // Counted from the start rather than added up step by step, so that no rounding drifts.
+    const steady_clock::time_point due = ScheduleStart + nanoseconds(StepsDone * 1'000'000'000 / StepsPerSecond);
+    if (now - due > LargestLag) {
+        ScheduleStart = now;
+        StepsDone = 0;
+        return;
+    }
+    if (now < due)
+        WaitFor(due - now);
+}
+
+steady_clock::time_point Pacer::SystemClock()
+{
+    return steady_clock::now();
+}
+
+void Pacer::WaitHandlingEvents(nanoseconds time)
+{
+    const steady_clock::time_point deadline = steady_clock::now() + time;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (nanoseconds left = time; left > nanoseconds::zero(); left = deadline - steady_clock::now()) {
+        // Timers count whole milliseconds; rounded down, a wait shorter than one would not sleep at
+        // all. Sleeps until the timer or any earlier event, which is handled at once.
+        wake.start(ceil<milliseconds>(left));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}

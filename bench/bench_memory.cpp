@@ -6,6 +6,7 @@
 // The area's canvas (the Earth with the marks, 2.56 MB) is made with the run's first mark inside
 // the area, once; growth is measured from there as well as from the start.
 #include "OrbitModel.h"
+#include "OrbitRun.h"
 #include "Unit1.h"
 #include "WindowWaits.h"
 
@@ -50,6 +51,8 @@ long StepsSoFar()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    // What piles up per step, without the pace a class sees: 2.7 million steps would take 222 s.
+    SetRunPace(0);
     TForm1 form;
     form.show();
     if (!WaitUntilExposed(form)) {

@@ -348,6 +348,8 @@ int main(int argc, char *argv[])
     // On Wayland with the buffers the program itself starts with.
     LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
+    // The cost of a step itself, without the pace a class sees.
+    SetRunPace(0);
     if (argc > 1 && std::strcmp(argv[1], "--maximized") == 0)
         return MaximizedMain(argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     if (argc > 1 && std::strcmp(argv[1], "--start-only") == 0)

@@ -34,6 +34,7 @@ std::unique_ptr<TForm1> OpenWindowAt(qreal ratio)
     if (!screen)
         qFatal("no screen with the device pixel ratio %g", ratio);
     UnexpectedBoxGuard::Install();
+    SetRunPace(0);
     Orbit = OrbitState{};
     auto window = std::make_unique<TForm1>();
     window->setScreen(screen);

@@ -395,7 +395,7 @@ def wait_for_exit(process, timeout_s=EXIT_TIMEOUT_S):
 class Program:
     """One start of the program, its output in the artifacts as NAME.log."""
 
-    def __init__(self, binary, name, lang, without=(), **variables):
+    def __init__(self, binary, name, lang, without=(), arguments=(), **variables):
         # Nothing inherited may change the locale, the platform or the scale the checks assume.
         env = {k: v for k, v in os.environ.items()
                if not (k.startswith(("LC_", "QT_")) or k == "LANGUAGE" or k in without)}
@@ -403,7 +403,7 @@ class Program:
         env.update(variables)
         self.log_path = os.path.join(ARTIFACTS, f"{name}.log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([binary], env=env, stdin=subprocess.DEVNULL,
+            self.process = subprocess.Popen([binary, *arguments], env=env, stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=subprocess.STDOUT)
         self.pid = self.process.pid
         self.application = None
@@ -424,6 +424,9 @@ class Driver:
     LANG = "en_US.UTF-8"
     # The platform plugin it is started with (QT_QPA_PLATFORM), if one is chosen.
     PLATFORM = None
+    # Its command line: runs as fast as the machine allows, so that no check waits for the pace
+    # a class sees; a driver that watches the flight's pace starts it without.
+    ARGUMENTS = ("--steps-per-second=0",)
 
     def __init__(self, binary):
         self.binary = binary
@@ -433,7 +436,7 @@ class Driver:
     def start(self, name, without=(), **variables):
         if self.PLATFORM:
             variables.setdefault("QT_QPA_PLATFORM", self.PLATFORM)
-        program = Program(self.binary, name, variables.pop("LANG", self.LANG), without, **variables)
+        program = Program(self.binary, name, variables.pop("LANG", self.LANG), without, self.ARGUMENTS, **variables)
         self.programs.append(program)
         return program
 

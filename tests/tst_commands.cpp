@@ -3,11 +3,14 @@
 #include "Kepler.h"
 #include "OrbitRun.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 
 // How a character reaches the altitude field.
 enum class Route { Key, Commit, Drop };
@@ -60,6 +63,64 @@ QString Rejected(const QString &pasted, const QString &what)
     return QChar(0x200E) + ("'" + (QChar(0x2068) + pasted + QChar(0x2069)) + "' ist kein gültiger " + what + ".");
 }
 
+// Paces the window's runs on a clock that moves only by the runs' own waits, as if every step
+// cost nothing: a paced flight takes no wall time. OnRead runs at every read, once after each
+// paced step.
+class FakeRunClock {
+public:
+    explicit FakeRunClock(int stepsPerSecond)
+    {
+        SetRunPace(stepsPerSecond);
+        SetRunClock(
+            [this] {
+                ++Reads;
+                if (OnRead)
+                    OnRead();
+                return Now;
+            },
+            [this](std::chrono::nanoseconds wait) { Now += wait; });
+    }
+    ~FakeRunClock()
+    {
+        SetRunPace(0);
+        SetRunClock(Pacer::SystemClock);
+    }
+    FakeRunClock(const FakeRunClock &) = delete;
+    FakeRunClock &operator=(const FakeRunClock &) = delete;
+
+    std::chrono::steady_clock::time_point Now{};
+    long Reads = 0;
+    std::function<void()> OnRead;
+};
+
+// Counts the announcements the window makes: each time its notification appears.
+class AnnouncementCounter : public QObject {
+public:
+    explicit AnnouncementCounter(QWidget *window)
+        : Window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            QAccessibleInterface *accessible =
+                widget && widget->parentWidget() == Window ? QAccessible::queryAccessibleInterface(widget) : nullptr;
+            if (accessible && accessible->role() == QAccessible::Notification)
+                ++Count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *Window;
+};
+
 bool HasNoMarks(const QImage &marks)
 {
     for (int row = 0; row < marks.height(); ++row)
@@ -100,7 +161,10 @@ private slots:
     void windowClosedDuringRun();
     void altitudeChangeDuringRun();
     void speedChangeDuringRun();
+    void nestedStart_data();
     void nestedStart();
+    void pacedFlightSameFigures_data();
+    void pacedFlightSameFigures();
     void errorDuringRunKeepsRunning();
 };
 
@@ -605,18 +669,98 @@ void TestCommands::speedChangeDuringRun()
     QCOMPARE(std::fmod(Orbit.Elapsed - 0.25, 0.5), 0.0);
 }
 
+void TestCommands::nestedStart_data()
+{
+    QTest::addColumn<int>("altitudeKm");
+    QTest::addColumn<int>("speedPosition");
+    QTest::addColumn<double>("startedAt"); // share of the first run's revolution
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<double>("elapsed"); // the second run's own steps
+
+    for (const double share : {0.25, 0.75}) {
+        QTest::addRow("800 km, Start again at %g", share) << 800 << 50 << share << "1 : 40 : 52" << 24209 * 0.25;
+        // The first run's last estimate, shown after the second run, would read "23 : 56 : 1".
+        QTest::addRow("35786 km, Start again at %g", share) << 35786 << 100 << share << "23 : 56 : 4" << 172328 * 0.5;
+    }
+}
+
 void TestCommands::nestedStart()
 {
+    QFETCH(int, altitudeKm);
+    QFETCH(int, speedPosition);
+    QFETCH(double, startedAt);
+    QFETCH(QString, period);
+    QFETCH(double, elapsed);
+
     const auto window = OpenWindow();
-    QSignalSpy periodShown(window->Edit4, &QLineEdit::textChanged);
-    PostClick(window->Button1);
+    window->ScrollBar1->setValue(altitudeKm);
+    window->ScrollBar2->setValue(speedPosition);
+    const AnnouncementCounter announcements(window.get());
+    // Paced, as a class sees it, on a clock that only the runs' waits move.
+    FakeRunClock clock(DefaultRunPace);
+    const double startAt = startedAt * KeplerPeriod(OrbitRadius(altitudeKm));
+    bool startedAgain = false;
+    clock.OnRead = [&] {
+        if (!startedAgain && Orbit.Elapsed >= startAt) {
+            startedAgain = true;
+            PostClick(window->Button1);
+        }
+    };
     QTest::mouseClick(window->Button1, Qt::LeftButton);
 
-    // The inner run flies once round and shows the period; the outer one ends right after
-    // it and shows its own last estimate, the same period.
-    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
-    QVERIFY(Orbit.Elapsed >= 6052.25 && Orbit.Elapsed <= 6052.5);
-    QCOMPARE(periodShown.count(), 1);
+    QVERIFY(startedAgain);
+    // The second run flew a whole revolution and showed its period; the first one then ended
+    // too, without a further step and without a period of its own.
+    QCOMPARE(window->Edit4->text(), period);
+    QCOMPARE(Orbit.Elapsed, elapsed);
+    QCOMPARE(announcements.Count, 1);
+}
+
+void TestCommands::pacedFlightSameFigures_data()
+{
+    QTest::addColumn<int>("altitudeKm");
+    QTest::addColumn<int>("speedPosition");
+    QTest::addColumn<long>("steps");
+
+    QTest::addRow("800 km at the start speed") << 800 << 50 << 24209L;
+    QTest::addRow("800 km at the fast end") << 800 << 100 << 12105L;
+    QTest::addRow("35786 km at the fast end") << 35786 << 100 << 172328L;
+}
+
+void TestCommands::pacedFlightSameFigures()
+{
+    QFETCH(int, altitudeKm);
+    QFETCH(int, speedPosition);
+    QFETCH(long, steps);
+
+    struct Figures {
+        double elapsed;
+        QString period;
+        QImage marks;
+        long clockReads;
+        std::chrono::nanoseconds flightTime;
+    };
+    const auto fly = [&](int stepsPerSecond) {
+        const auto window = OpenWindow();
+        window->ScrollBar1->setValue(altitudeKm);
+        window->ScrollBar2->setValue(speedPosition);
+        FakeRunClock clock(stepsPerSecond);
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+        return Figures{Orbit.Elapsed, window->Edit4->text(), window->PaintBox1->Marks(), clock.Reads,
+                       clock.Now.time_since_epoch()};
+    };
+    const Figures unpaced = fly(0);
+    const Figures paced = fly(DefaultRunPace);
+
+    const double dt = speedPosition / 200.0;
+    QCOMPARE(unpaced.elapsed, steps * dt);
+    QCOMPARE(paced.elapsed, unpaced.elapsed);
+    QCOMPARE(paced.period, unpaced.period);
+    QCOMPARE(paced.marks, unpaced.marks);
+    QCOMPARE(unpaced.clockReads, 0L);
+    // Paced: the clock read at the start and after each step, the flight as long as its steps.
+    QCOMPARE(paced.clockReads, 1 + steps);
+    QCOMPARE(paced.flightTime.count(), steps * 1'000'000'000 / DefaultRunPace);
 }
 
 void TestCommands::errorDuringRunKeepsRunning()

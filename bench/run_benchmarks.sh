@@ -141,3 +141,50 @@ for window_system in "native Wayland" "XWayland" "Xvfb with openbox"; do
     printf '  %-18s %14s %14s %12s %16s\n' "$window_system" "$(column_of "$window_system" 1)" \
         "$(column_of "$window_system" 2)" "$(column_of "$window_system" 3) s" "$(column_of "$window_system" 4) s"
 done
+
+# Paced flights as a class watches them, on the same window systems and at 150 % on X11: how
+# closely each keeps 12,000 steps a second, and what the waiting costs. Each round flies 800 km
+# and 35,786 km (about 31 s); the window systems take turns.
+echo "### paced flights, the window maximised on 1920 x 1080"
+if [ ! -x "$bench_dir/bench_pace" ]; then
+    echo "== bench_pace: not built, skipped"
+    exit 0
+fi
+paced=()
+for round in $(seq "$rounds"); do
+    for window_system in "native Wayland" "XWayland" "Xvfb with openbox" "Xvfb with openbox, 150 %"; do
+        case "$window_system" in
+        "native Wayland") environment=(QT_QPA_PLATFORM=wayland QT_WAYLAND_FRAME_CALLBACK_TIMEOUT=2000) ;;
+        XWayland) environment=(QT_QPA_PLATFORM=xcb DISPLAY="$weston_x_display") ;;
+        "Xvfb with openbox") environment=(-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$xvfb_display") ;;
+        *) environment=(-u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$xvfb_display" QT_SCALE_FACTOR=1.5) ;;
+        esac
+        echo "## $window_system, round $round"
+        if output=$(env "${environment[@]}" "$bench_dir/bench_pace" 1); then
+            for altitude in 800 35786; do
+                paced+=("$window_system/$altitude|$(sed -n "s/^summary $altitude: //p" <<<"$output")")
+            done
+        fi
+        echo "$output"
+    done
+done
+# paced_column KEY N: the median over the rounds of the Nth figure of the flights under KEY.
+paced_column() {
+    local entry
+    for entry in "${paced[@]}"; do
+        if [ "${entry%%|*}" = "$1" ]; then
+            awk -v n="$2" '{ print $n }' <<<"${entry#*|}"
+        fi
+    done | median_of
+}
+echo "### paced flights side by side: median of $rounds rounds, 12,000 steps a second"
+printf '  %-26s %-10s %11s %8s %13s %18s\n' "" "flight" "wall ratio" "CPU %" "longest gap" "99 % steps/frame"
+for window_system in "native Wayland" "XWayland" "Xvfb with openbox" "Xvfb with openbox, 150 %"; do
+    for altitude in 800 35786; do
+        key="$window_system/$altitude"
+        printf '  %-26s %-10s %11s %8s %10s ms %18s\n' "$window_system" "$altitude km" "$(paced_column "$key" 1)" \
+            "$(paced_column "$key" 2)" "$(paced_column "$key" 3)" "$(paced_column "$key" 4)"
+    done
+done
+echo "  (goals: wall ratio <= 1.03; CPU <= 15 % on X11 and XWayland, <= 30 % on native Wayland;"
+echo "   longest gap <= 20 ms; at most 250 steps in a 60 Hz frame)"

@@ -42,6 +42,27 @@ QWidget *AnnouncementBoardOf(TForm1 *form)
     return nullptr;
 }
 
+// The name of each notification as it appears, in order: what a screen reader takes as news and
+// speaks. Qt sends a screen reader the news of a widget shown (ObjectShow) where it sends the
+// widget its Show event; on the offscreen platform it sends a screen reader nothing at all.
+class NotificationsAppearing : public QObject {
+public:
+    NotificationsAppearing() { QCoreApplication::instance()->installEventFilter(this); }
+
+    QStringList Names;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            QAccessibleInterface *accessible = AccessibleOf(watched);
+            if (accessible->role() == QAccessible::Notification)
+                Names << accessible->text(QAccessible::Name);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -62,6 +83,8 @@ private slots:
     void tabSelectsTheWholeField_data();
     void tabSelectsTheWholeField();
     void announcements();
+    void everyRunAnnouncedAnew_data();
+    void everyRunAnnouncedAnew();
     void announcementsLeaveNothingBehind_data();
     void announcementsLeaveNothingBehind();
 };
@@ -293,6 +316,37 @@ void TestAccessibility::announcements()
     form->Button1Click();
     QCOMPARE(Announcements(form.get()).size(), 1);
     QVERIFY(Announcements(form.get()).front().startsWith("Kreisförmige"));
+}
+
+void TestAccessibility::everyRunAnnouncedAnew_data()
+{
+    QTest::addColumn<QStringList>("altitudes");
+    QTest::addColumn<QStringList>("heard");
+
+    // Kepler's third law: 6,052 s at 800 km, 5,553 s at 400 km.
+    const QString period800 = "Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden";
+    const QString period400 = "Umlaufdauer 1 Stunde, 32 Minuten, 33 Sekunden";
+    QTest::addRow("800 km, then 400 km") << QStringList{"800", "400"} << QStringList{period800, period400};
+    QTest::addRow("800 km twice") << QStringList{"800", "800"} << QStringList{period800, period800};
+}
+
+void TestAccessibility::everyRunAnnouncedAnew()
+{
+    // Runs one after the other with no key or click between them (Start pressed through the
+    // screen reader's action, say), which would have taken the last announcement down: each
+    // period must appear as news of its own, not as a new name of the one still shown.
+    QFETCH(QStringList, altitudes);
+    QFETCH(QStringList, heard);
+
+    const auto form = OpenWindow();
+    form->ScrollBar2->setValue(form->ScrollBar2->maximum());
+    const NotificationsAppearing appearing;
+    for (const QString &altitude : altitudes) {
+        form->Edit2->setText(altitude);
+        form->Button1Click();
+    }
+    QCOMPARE(appearing.Names, heard);
+    QCOMPARE(Announcements(form.get()), QStringList{heard.back()});
 }
 
 void TestAccessibility::announcementsLeaveNothingBehind_data()

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 // The window on screens scaled to 100, 125, 150, 175 and 200 %, as a desktop's scaling sets
 // them: the offscreen platform gets five screens (tests/highdpi_screens.json), and Qt scales each
@@ -24,15 +25,18 @@ QImage SourcePicture(const char *fileName)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
+QScreen *ScreenAt(qreal ratio)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == ratio)
+            return screen;
+    }
+    qFatal("no screen with the device pixel ratio %g", ratio);
+}
+
 std::unique_ptr<TForm1> OpenWindowAt(qreal ratio)
 {
-    QScreen *screen = nullptr;
-    for (QScreen *candidate : QGuiApplication::screens()) {
-        if (candidate->devicePixelRatio() == ratio)
-            screen = candidate;
-    }
-    if (!screen)
-        qFatal("no screen with the device pixel ratio %g", ratio);
+    QScreen *screen = ScreenAt(ratio);
     UnexpectedBoxGuard::Install();
     SetRunPace(0);
     Orbit = OrbitState{};
@@ -91,6 +95,18 @@ QString FirstWrongPixel(const QImage &image, Wanted wanted)
     return {};
 }
 
+// The start marker and the trace of one orbit at 800 km, a point every quarter of a degree;
+// among them logical pixel (343, 399).
+void DrawTrace(DrawingArea *area)
+{
+    constexpr double radius = 7178000.0;
+    area->DrawStartMarker(0.0, radius);
+    for (int step = 0; step < 360 * 4; ++step) {
+        const double angle = step * std::numbers::pi / 720.0;
+        area->PlotTracePoint(radius * std::cos(angle), radius * std::sin(angle));
+    }
+}
+
 // Counts the area's paints and ends the run in progress after the given number of them.
 class RunStopper : public QObject {
 public:
@@ -130,6 +146,8 @@ private slots:
     void markOnWholeDevicePixels();
     void canvasBuiltOnceForARun_data();
     void canvasBuiltOnceForARun();
+    void movedToAnotherScale_data();
+    void movedToAnotherScale();
 };
 
 void TestHighDpi::pictureAtWholeRatios_data()
@@ -311,6 +329,56 @@ void TestHighDpi::canvasBuiltOnceForARun()
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     QCOMPARE(stopper.Paints, paints);
     QCOMPARE(window->PaintBox1->CanvasBuilds(), buildsAtOpen + buildsInRun);
+}
+
+void TestHighDpi::movedToAnotherScale_data()
+{
+    QTest::addColumn<qreal>("from");
+    QTest::addColumn<qreal>("to");
+    QTest::addColumn<QRect>("devicePixels");
+
+    // A teacher's laptop beside a projector. The devicePixels are those of logical pixel
+    // (343, 399) on the screen moved to.
+    QTest::addRow("100 to 150 percent") << 1.0 << 1.5 << QRect(515, 599, 1, 1);
+    QTest::addRow("150 to 100 percent") << 1.5 << 1.0 << QRect(343, 399, 1, 1);
+    QTest::addRow("200 to 150 percent") << 2.0 << 1.5 << QRect(515, 599, 1, 1);
+}
+
+void TestHighDpi::movedToAnotherScale()
+{
+    QFETCH(qreal, from);
+    QFETCH(qreal, to);
+    QFETCH(QRect, devicePixels);
+
+    const auto window = OpenWindowAt(from);
+    DrawTrace(window->PaintBox1);
+    QCoreApplication::processEvents();
+    const int builds = window->PaintBox1->CanvasBuilds();
+
+    // Dragged onto the other screen: the window system tells the window its new scale.
+    window->move(ScreenAt(to)->geometry().topLeft() + QPoint(20, 20));
+    QTRY_COMPARE(window->devicePixelRatioF(), to);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // A run goes on drawing there: logical pixel (458, 341).
+    const QPointF next(7250000.0, 7250000.0);
+    window->PaintBox1->PlotTracePoint(next.x(), next.y());
+    QCoreApplication::processEvents();
+
+    // As a window opened on that screen shows the same trace: the Earth as sharp, every mark on
+    // its whole device pixels.
+    const auto opened = OpenWindowAt(to);
+    DrawTrace(opened->PaintBox1);
+    opened->PaintBox1->PlotTracePoint(next.x(), next.y());
+    QCoreApplication::processEvents();
+    const QImage shown = AreaOnScreen(*window);
+    const QImage expected = AreaOnScreen(*opened);
+    QCOMPARE(shown.size(), expected.size());
+    const QString wrong = FirstWrongPixel(shown, [&](int x, int y) { return expected.pixel(x, y); });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QString notYellow = FirstWrongPixel(shown.copy(devicePixels), [](int, int) { return Yellow; });
+    QVERIFY2(notYellow.isEmpty(), qPrintable(notYellow));
+    // Built again for the new scale, once.
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), builds + 1);
 }
 
 int main(int argc, char *argv[])

@@ -16,6 +16,7 @@ private slots:
     void initTestCase();
     void init();
     void manyNestedStarts();
+    void nestingBeyondTheStack_data();
     void nestingBeyondTheStack();
     void commandsInQuickSuccession_data();
     void commandsInQuickSuccession();
@@ -62,19 +63,35 @@ void TestStress::manyNestedStarts()
     QCOMPARE(Orbit.Altitude, 800000.0);
 }
 
+void TestStress::nestingBeyondTheStack_data()
+{
+    QTest::addColumn<int>("startsAfterOk");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::addRow("one box for the pile") << 0 << QStringList{"Stapelüberlauf."};
+    // Each box closed before the next Start, as deep as before: each refusal brings its box.
+    QTest::addRow("refused again after OK") << 1 << QStringList{"Stapelüberlauf.", "Stapelüberlauf."};
+    QTest::addRow("refused twice more after OK")
+        << 2 << QStringList{"Stapelüberlauf.", "Stapelüberlauf.", "Stapelüberlauf."};
+}
+
 void TestStress::nestingBeyondTheStack()
 {
+    QFETCH(int, startsAfterOk);
+    QFETCH(QStringList, boxes);
+
     auto window = OpenWindow();
     // The slowest step at the highest orbit: no run ends by itself while the Starts pile up.
     window->ScrollBar2->setValue(window->ScrollBar2->minimum());
     window->ScrollBar1->setValue(50000);
 
     // The innermost run's every dispatch brings one more Start, 3,000 in all; the box that
-    // refuses one stays open until all have been made. Then OK, a few steps more of the runs
-    // below, and Ende.
+    // refuses one stays open until all have been made. Then OK, and after each box closed the
+    // further Starts of the row, one by one; then a few steps more of the runs below, and Ende.
     ++UnexpectedBoxGuard::Watchers;
     int starts = 0;
-    QStringList boxes;
+    int laterStarts = 0;
+    QStringList shown;
     double elapsedAtOk = -1;
     QTimer clicker;
     connect(&clicker, &QTimer::timeout, window.get(), [&] {
@@ -84,8 +101,13 @@ void TestStress::nestingBeyondTheStack()
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            boxes << box->text();
+            shown << box->text();
             box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (laterStarts < startsAfterOk && laterStarts < shown.size()) {
+            ++laterStarts;
+            PostClick(window->Button1);
             return;
         }
         if (elapsedAtOk < 0)
@@ -101,7 +123,8 @@ void TestStress::nestingBeyondTheStack()
     --UnexpectedBoxGuard::Watchers;
 
     QCOMPARE(starts, 3000);
-    QCOMPARE(boxes, QStringList{"Stapelüberlauf."});
+    QCOMPARE(shown, boxes);
+    QCOMPARE(laterStarts, startsAfterOk);
     // The runs below the refused Start flew on after the box, until Ende stopped them all.
     QVERIFY(elapsedAtOk >= 0);
     QVERIFY(Orbit.StopRequested);

@@ -5,6 +5,7 @@
 #include "OrbitRun.h"
 
 #include <QAccessible>
+#include <QFocusFrame>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -44,6 +45,40 @@ protected:
     }
 };
 
+// The window's pixels round a control, where its focus frame is drawn.
+QImage PixelsRound(TForm1 *form, QWidget *control)
+{
+    QCoreApplication::processEvents();
+    const QRect place(control->mapTo(form, QPoint(0, 0)), control->size());
+    return form->grab(place.adjusted(-4, -4, 4, 4)).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Closes each error box with OK, as ErrorBoxWatcher does, once the keyboard acts in it; counts
+// the boxes and the focus frames drawn inside them.
+class FocusInBoxes : public QObject {
+public:
+    FocusInBoxes()
+    {
+        ++UnexpectedBoxGuard::Watchers;
+        connect(&Poll, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isAncestorOf(QApplication::focusWidget()))
+                return;
+            ++Boxes;
+            FramesInside += int(box->findChildren<QFocusFrame *>().size());
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        Poll.start(5);
+    }
+    ~FocusInBoxes() override { --UnexpectedBoxGuard::Watchers; }
+
+    int Boxes = 0;
+    int FramesInside = 0;
+
+private:
+    QTimer Poll;
+};
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -73,6 +108,8 @@ private slots:
     void creationMarkerNeverShows();
     void infoContent();
     void errorBox();
+    void focusFrameAfterErrorBox_data();
+    void focusFrameAfterErrorBox();
 };
 
 void TestWindow::controls_data()
@@ -495,6 +532,51 @@ void TestWindow::errorBox()
     QCOMPARE(boxes.Texts, QStringList({"Gleitkommaüberlauf.", "Schon mit Punkt."}));
     QCOMPARE(boxes.Captions, QStringList({"tst_window", "tst_window"}));
     QVERIFY(boxes.Critical);
+}
+
+void TestWindow::focusFrameAfterErrorBox_data()
+{
+    QTest::addColumn<bool>("startPressed");
+
+    // The focus goes into the box and comes back to the control that had it.
+    QTest::addRow("a pasted word, then Tab onto Start") << false;
+    QTest::addRow("Start pressed on a pasted word, then back onto Start") << true;
+}
+
+void TestWindow::focusFrameAfterErrorBox()
+{
+    QFETCH(bool, startPressed);
+
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    // The frame as Tab onto Start shows it before any box.
+    form->Edit2->setFocus();
+    QTest::keyClick(form->Edit2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    const QImage framed = PixelsRound(form.get(), form->Button1);
+    QTest::keyClick(form->Button1, Qt::Key_Backtab);
+    QVERIFY(PixelsRound(form.get(), form->Button1) != framed);
+
+    FocusInBoxes boxes;
+    // The offscreen platform, unlike a window manager, gives the window no focus back after a box.
+    const auto windowManagerRefocuses = [&] { QApplication::setActiveWindow(form.get()); };
+    PasteInto(form->Edit2, "abc");
+    QCOMPARE(boxes.Boxes, 1);
+    windowManagerRefocuses();
+    QCOMPARE(QApplication::focusWidget(), form->Edit2);
+    QTest::keyClick(form->Edit2, Qt::Key_Tab);
+    if (startPressed) {
+        QTest::keyClick(form->Button1, Qt::Key_Space);
+        QCOMPARE(boxes.Boxes, 2);
+        windowManagerRefocuses();
+        QCOMPARE(QApplication::focusWidget(), form->Button1);
+        QTest::keyClick(form->Button1, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    }
+
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    QVERIFY2(PixelsRound(form.get(), form->Button1) == framed, "Start is not framed as it was before the box");
+    QCOMPARE(boxes.FramesInside, 0);
 }
 
 QTEST_MAIN(TestWindow)

@@ -17,8 +17,8 @@ import sys
 import time
 
 import x11_window
-from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, keys,
-                     look_up, period_text, run, speed_text, wait_for_exit)
+from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, find,
+                     keys, look_up, period_text, press, run, speed_text, wait_for_exit)
 
 # Orca takes a while to say things, and more on a loaded machine; a quiet log ends each step sooner.
 SPEECH_TIMEOUT_S = 45
@@ -127,6 +127,7 @@ def until_heard(*phrases):
 SPEED_800_KM = " ".join(speed_text(800, ".").split())  # German digit grouping; Orca folds the blanks
 PERIOD_800_KM = period_text(800)
 PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"  # the same 6052 s in words
+PERIOD_400_KM_SPOKEN = "1 Stunde, 32 Minuten, 33 Sekunden"  # 5553 s
 UNITS = "Stunden, Minuten, Sekunden"
 SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
 INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
@@ -180,6 +181,13 @@ class ListeningDriver(Driver):
         return (f"Tab to {what}", self.listen(lambda: key("Tab"), hears(*phrases, once=once, never=never),
                                               until=until_heard(*phrases, *once)))
 
+    def run_at(self, altitude_km):
+        """Sets the altitude slider and presses Start through the accessibility bus, as a screen
+        reader's own commands can, with no key that would take the last announcement down."""
+        window = self.program.find_window()
+        find(window, "scroll bar", "Höhe in km").queryValue().currentValue = altitude_km
+        press(find(window, "push button", "Start"))
+
     def end_with_ende(self):
         key("space")
         return wait_for_exit(self.program.process)
@@ -213,6 +221,11 @@ class ListeningDriver(Driver):
             self.tab_to("Start", "Start Druckknopf"),
             ("run an orbit with Start", self.listen(lambda: key("space"), hears(announcement, never=[PERIOD_800_KM]),
                                                     until=until_heard(announcement), timeout_s=RUN_TIMEOUT_S)),
+            # Each further run's period is news of its own, though the last one was not yet taken down.
+            *[(f"run again at {altitude} km, Start pressed through the accessibility bus",
+               self.listen(lambda altitude=altitude: self.run_at(altitude), hears(said, never=[period_text(altitude)]),
+                           until=until_heard(said), timeout_s=RUN_TIMEOUT_S))
+              for altitude, said in [(400, f"Umlaufdauer {PERIOD_400_KM_SPOKEN}"), (800, announcement)]],
             self.tab_to("the speed field after the run", "Geschwindigkeit nur lesbar Text", SPEED_UNITS,
                         once=[SPEED_800_KM + " ausgewählt"]),
             self.tab_to("the period field after the run", "Umlaufdauer nur lesbar Text", UNITS,

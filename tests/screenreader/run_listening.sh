@@ -44,7 +44,9 @@ cat >>"$speechd_config/speechd.conf" <<'EOF'
 AudioOutputMethod "alsa"
 DefaultModule espeak-ng
 EOF
-# Level 5 logs every text received ("Queueing message |...|"): what the test listens to.
+# Level 5 logs every text received ("Queueing message |...|"): what the test listens to. A log
+# left by an earlier run in the same folder would be heard as this run's speech.
+rm -f "$artifacts/speech-dispatcher.log"
 speech-dispatcher -s -t 0 -l 5 -L "$artifacts" -C "$speechd_config" </dev/null >"$artifacts/speechd.out" 2>&1 &
 started_pids+=($!)
 for _ in $(seq 300); do

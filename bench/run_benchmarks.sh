@@ -72,7 +72,7 @@ if [ -x "$bench_dir/bench_runloop" ]; then
     per_step() {
         for entry in "${scaled[@]}"; do
             read -r scale wall _ <<<"$entry"
-            [ "$scale" = "$1" ] && echo "$wall"
+            if [ "$scale" = "$1" ]; then echo "$wall"; fi
         done | median_of
     }
     reference=$(per_step 1)

@@ -8,6 +8,7 @@
 #include "TextConversion.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <algorithm>

@@ -1,15 +1,17 @@
 // Feeds arbitrary bytes through the path an altitude pasted during a run takes: text to number,
 // orbit set-up, then a few hundred steps of the run from whatever state the set-up left. After
 // each step the state must be finite, or the step must have raised one of the messages the
-// program shows; a rejected text must be quoted as a sound isolate. Anything else traps, so the
-// fuzzer keeps the input.
+// program shows; a rejected text must be quoted as it stands, or as a sound isolate where it can
+// change direction. Anything else traps, so the fuzzer keeps the input.
 
 #include "OrbitModel.h"
 #include "TextConversion.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -55,9 +57,29 @@ bool StateIsFinite()
                       Orbit.TimeStep, Orbit.Elapsed});
 }
 
+// The part of the text a message shows: at most MaxQuotedLength UTF-16 units, no pair split.
+QString ShownPart(const QString &text)
+{
+    QString shown = text.left(MaxQuotedLength);
+    if (shown.size() < text.size() && shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown;
+}
+
+bool CanTurnDirection(const QString &text)
+{
+    constexpr std::array turning{QChar::DirR,   QChar::DirAL,  QChar::DirAN,  QChar::DirLRE, QChar::DirRLE,
+                                 QChar::DirLRO, QChar::DirRLO, QChar::DirPDF, QChar::DirLRI, QChar::DirRLI,
+                                 QChar::DirFSI, QChar::DirPDI, QChar::DirB};
+    for (const char32_t c : text.toUcs4())
+        if (std::find(turning.begin(), turning.end(), QChar::direction(c)) != turning.end())
+            return true;
+    return false;
+}
+
 // A quote is one isolate that only its last character closes, holds no paragraph break (which
 // would end the isolate early) and stays short however long the text is.
-bool IsSoundQuote(const QString &quoted)
+bool IsSoundIsolate(const QString &quoted)
 {
     if (quoted.size() < 2 || quoted.front() != QChar(0x2068) || quoted.back() != QChar(0x2069)
         || quoted.size() > 2 * MaxQuotedLength + 3)
@@ -75,15 +97,26 @@ bool IsSoundQuote(const QString &quoted)
     return openIsolates == 0;
 }
 
+// Text that cannot change direction is quoted exactly as it stands; other text as an isolate
+// after a left-to-right mark.
+bool IsSoundRejection(const QString &text, const QString &message)
+{
+    const QString shown = ShownPart(text);
+    const QString sentence = "' ist kein gültiger Gleitkommawert";
+    if (!CanTurnDirection(shown))
+        return message == "'" + shown + (shown.size() < text.size() ? "…" : "") + sentence;
+    const QString opening = QString(QChar(0x200E)) + "'";
+    return message.startsWith(opening) && message.endsWith(sentence)
+           && IsSoundIsolate(message.sliced(opening.size(), message.size() - opening.size() - sentence.size()));
+}
+
 void CheckAltitudeText(const QString &text, const QString &decimalSeparator)
 {
     long double altitudeKm = 0;
     try {
         altitudeKm = TextToReal(text, decimalSeparator);
     } catch (const ConversionError &error) {
-        const QString quoted = QuotedText(text);
-        Require(IsSoundQuote(quoted));
-        Require(error.Message() == QChar(0x200E) + ("'" + quoted + "' ist kein gültiger Gleitkommawert"));
+        Require(IsSoundRejection(text, error.Message()));
         return;
     }
     // Out-of-range texts are rejected, so every accepted one is a finite number.

@@ -22,8 +22,11 @@ namespace {
 struct RegionalTexts {
     QString speed800;
     QString decimalText;
-    // The altitude field's context menu, from Qt's own translations.
+    // The altitude field's context menu, from Qt's own translations, without the shortcuts that
+    // Qt writes beside the entries: the field's key filter refuses every one of them.
     QStringList editMenu;
+    QString selectAll;
+    QString paste;
 };
 
 RegionalTexts ExpectedForLocale()
@@ -32,13 +35,16 @@ RegionalTexts ExpectedForLocale()
     if (lang.startsWith("de"))
         return {" 7.452 m/s  =  26.827 km/h",
                 "12,5",
-                {"&Rückgängig\tStrg+Z", "Wieder&herstellen\tStrg+Y", "&Ausschneiden\tStrg+X", "&Kopieren\tStrg+C",
-                 "Einf&ügen\tStrg+V", "Löschen", "Alles auswählen\tStrg+A"}};
+                {"&Rückgängig", "Wieder&herstellen", "&Ausschneiden", "&Kopieren", "Einf&ügen", "Löschen",
+                 "Alles auswählen"},
+                "Alles auswählen",
+                "Einf&ügen"};
     if (lang.startsWith("en"))
         return {" 7,452 m/s  =  26,827 km/h",
                 "12.5",
-                {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Delete",
-                 "Select All\tCtrl+A"}};
+                {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"},
+                "Select All",
+                "&Paste"};
     qFatal("run this test with LANG set to a German or an English locale");
 }
 
@@ -57,10 +63,38 @@ void TypeKeys(QLineEdit *edit, const QString &keys)
     }
 }
 
-// The error box's sentence about a pasted text: marked left to right, the text a directional isolate.
-QString Rejected(const QString &pasted, const QString &what)
+// The error box's sentence about a pasted text, the text quoted as it was shown.
+QString Rejected(const QString &quoted, const QString &what)
 {
-    return QChar(0x200E) + ("'" + (QChar(0x2068) + pasted + QChar(0x2069)) + "' ist kein gültiger " + what + ".");
+    return "'" + quoted + "' ist kein gültiger " + what + ".";
+}
+
+// The same for a text that could turn the sentence round: marked left to right, the quoted text
+// a directional isolate.
+QString RejectedIsolated(const QString &quoted, const QString &what)
+{
+    return Rejected(QChar(0x2068) + quoted + QChar(0x2069), what).prepend(QChar(0x200E));
+}
+
+// Opens the field's context menu as a right click does and returns it, as the user sees it.
+QMenu *OpenContextMenu(QLineEdit *edit)
+{
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit, &event);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Chooses the menu's entry with that text by a click on it; false where there is none.
+bool Choose(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu ? menu->actions() : QList<QAction *>()) {
+        if (action->text() == text) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return true;
+        }
+    }
+    return false;
 }
 
 // Paces the window's runs on a clock that moves only by the runs' own waits, as if every step
@@ -139,6 +173,8 @@ private slots:
     void init();
     void startUp();
     void contextMenuInUserLanguage();
+    void pasteByMenu_data();
+    void pasteByMenu();
     void startRun_data();
     void startRun();
     void altitudeChains_data();
@@ -189,12 +225,60 @@ void TestCommands::startUp()
 void TestCommands::contextMenuInUserLanguage()
 {
     const auto window = OpenWindow();
-    const std::unique_ptr<QMenu> menu(window->Edit2->createStandardContextMenu());
+    QMenu *menu = OpenContextMenu(window->Edit2);
+    QVERIFY(menu);
     QStringList texts;
-    for (const QAction *action : menu->actions())
-        if (!action->isSeparator())
-            texts << action->text();
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        texts << action->text();
+        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+    }
+    menu->close();
     QCOMPARE(texts, ExpectedForLocale().editMenu);
+}
+
+void TestCommands::pasteByMenu_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<double>("altitudeKm");
+
+    QTest::addRow("digits") << "900"
+                            << ""
+                            << "900" << 900 << 900.0;
+    QTest::addRow("letters") << "abc" << Rejected("abc", "Gleitkommawert") << "abc" << 800 << 800.0;
+    QTest::addRow("above 50000") << "60000"
+                                 << ""
+                                 << "50000" << 50000 << 50000.0;
+}
+
+void TestCommands::pasteByMenu()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, error);
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(double, altitudeKm);
+
+    const auto window = OpenWindow();
+    QApplication::setActiveWindow(window.get());
+    QGuiApplication::clipboard()->setText(clipboard);
+    ErrorBoxWatcher boxes;
+    ShowPeriod(6052);
+    // Everything selected by the menu, then replaced by a paste from it.
+    QVERIFY(Choose(OpenContextMenu(window->Edit2), ExpectedForLocale().selectAll));
+    QCOMPARE(window->Edit2->selectedText(), "800");
+    QVERIFY(Choose(OpenContextMenu(window->Edit2), ExpectedForLocale().paste));
+
+    QCOMPARE(boxes.Texts, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(window->Edit2->text(), text);
+    QCOMPARE(window->ScrollBar1->value(), position);
+    QCOMPARE(Orbit.Altitude, altitudeKm * 1000);
+    // The chain of a changed altitude ran to its end: the period readout is cleared.
+    QCOMPARE(window->Edit4->text().isEmpty(), error.isEmpty());
 }
 
 void TestCommands::startRun_data()
@@ -308,6 +392,17 @@ void TestCommands::pastedText_data()
         << 800 << decimal << Rejected(decimal, "Integerwert") << decimal << 800 << 12.5;
     QTest::addRow("exponent") << 800 << "1e3" << Rejected("1e3", "Integerwert") << "1e3" << 800 << 1000.0;
     QTest::addRow("trailing blank") << 800 << "900 " << Rejected("900 ", "Integerwert") << "900 " << 800 << 900.0;
+    const QString isolate(QChar(0x2068));
+    const QString endOfIsolate(QChar(0x2069));
+    QTest::addRow("isolate never closed")
+        << 800 << isolate + "abc" << RejectedIsolated(isolate + "abc" + endOfIsolate, "Gleitkommawert")
+        << isolate + "abc" << 800 << 800.0;
+    QTest::addRow("stray closer") << 800 << "abc" + endOfIsolate << RejectedIsolated("abc", "Gleitkommawert")
+                                  << "abc" + endOfIsolate << 800 << 800.0;
+    QTest::addRow("two isolates, one closed")
+        << 800 << isolate + isolate + "abc" + endOfIsolate
+        << RejectedIsolated(isolate + isolate + "abc" + endOfIsolate + endOfIsolate, "Gleitkommawert")
+        << isolate + isolate + "abc" + endOfIsolate << 800 << 800.0;
     QTest::addRow("at the Earth's centre") << 800 << "-6378"
                                            << "Gleitkommadivision durch Null."
                                            << "-6378" << 800 << -6378.0;

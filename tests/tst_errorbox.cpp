@@ -101,6 +101,15 @@ void TestErrorBox::wordsInOrder_data()
     QTest::addRow("isolate opened, never closed") << QString::fromUtf8("\u05D0") + QChar(0x2067) + "008";
     QTest::addRow("line break, then override") << "8\n" + override + "00";
     QTest::addRow("hebrew") << QString::fromUtf8("\u05D0\u05D1 800");
+    QTest::addRow("arabic-indic digits") << QString::fromUtf8("\u0668\u0660\u0660");
+    const QString isolate(QChar(0x2068));
+    const QString endOfIsolate(QChar(0x2069));
+    QTest::addRow("first-strong isolate never closed") << isolate + "abc";
+    QTest::addRow("stray closer") << "abc" + endOfIsolate;
+    QTest::addRow("two first-strong isolates, one closed") << isolate + isolate + "abc" + endOfIsolate;
+    // Our isolate takes its direction from the hebrew: were its closing mark spent on the text's
+    // opener, our own words would be laid out right to left inside it.
+    QTest::addRow("hebrew, then a first-strong isolate never closed") << QString::fromUtf8("\u05D0") + isolate + "abc";
 }
 
 void TestErrorBox::wordsInOrder()

@@ -7,8 +7,10 @@
 
 namespace {
 
+const QString LeftToRightMark(QChar(0x200E));
 const QString Isolate(QChar(0x2068));
 const QString EndOfIsolate(QChar(0x2069));
+const QString RightToLeftOverride(QChar(0x202E));
 
 // Runs one row's checks; an exception that the row does not expect fails that row alone
 // instead of ending the whole test program.
@@ -24,15 +26,39 @@ void GuardRow(Checks checks)
     }
 }
 
-QString Isolated(const QString &text)
+// A text quoted as it stands.
+QString Plain(const QString &text)
 {
-    return Isolate + text + EndOfIsolate;
+    return "'" + text + "'";
 }
 
-// The message for a quoted text: the sentence marked left to right, the quote isolated.
+// A text quoted as an isolate, the sentence marked left to right before it.
+QString Isolated(const QString &text)
+{
+    return LeftToRightMark + ("'" + (Isolate + text + EndOfIsolate) + "'");
+}
+
 QString Rejection(const QString &quoted, const QString &what)
 {
-    return QChar(0x200E) + ("'" + quoted + "' ist kein gültiger " + what);
+    return quoted + " ist kein gültiger " + what;
+}
+
+// Where the isolate that opens at the given index is closed, as the bidi algorithm matches
+// isolates (an opener, then the first closer at the same depth, or a paragraph break that ends
+// it); -1 where it is never closed.
+qsizetype ClosingOf(const QString &text, qsizetype opener)
+{
+    int depth = 0;
+    for (qsizetype i = opener; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.direction() == QChar::DirB)
+            return -1;
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+            ++depth;
+        else if (c == EndOfIsolate.front() && --depth == 0)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -60,36 +86,55 @@ void TestTextConversion::quoted_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("quoted");
 
-    const QString rightToLeftOverride(QChar(0x202E));
+    // Nothing in these can change direction: quoted exactly as they stand.
+    QTest::addRow("letters") << "abc" << Plain("abc");
+    QTest::addRow("empty") << "" << Plain("");
+    QTest::addRow("decimal comma") << "800,5" << Plain("800,5");
+    QTest::addRow("thousands point") << "1.000" << Plain("1.000");
+    QTest::addRow("tags") << "<b>8</b>00" << Plain("<b>8</b>00");
+    QTest::addRow("minus sign") << "-7000" << Plain("-7000");
+    QTest::addRow("tab") << "8\t00" << Plain("8\t00");
+    QTest::addRow("NUL kept") << QString("8") + QChar(0) + "00" << Plain(QString("8") + QChar(0) + "00");
+    QTest::addRow("accents and a character beyond 16 bits")
+        << QString::fromUtf8("é\u00fc \U0001F30D") << Plain(QString::fromUtf8("é\u00fc \U0001F30D"));
+
+    // Each of these can turn the sentence round: quoted as an isolate.
     const QString rightToLeftEmbedding(QChar(0x202B));
     const QString rightToLeftIsolate(QChar(0x2067));
-    QTest::addRow("plain") << "abc" << Isolated("abc");
-    QTest::addRow("empty") << "" << Isolated("");
-    QTest::addRow("override at the start") << rightToLeftOverride + "008" << Isolated(rightToLeftOverride + "008");
+    QTest::addRow("override at the start") << RightToLeftOverride + "008" << Isolated(RightToLeftOverride + "008");
     QTest::addRow("override in the middle")
-        << "800" + rightToLeftOverride + ".tieb" << Isolated("800" + rightToLeftOverride + ".tieb");
+        << "800" + RightToLeftOverride + ".tieb" << Isolated("800" + RightToLeftOverride + ".tieb");
     QTest::addRow("unbalanced embedding, then override")
-        << rightToLeftEmbedding + "800" + rightToLeftOverride + "x"
-        << Isolated(rightToLeftEmbedding + "800" + rightToLeftOverride + "x");
+        << rightToLeftEmbedding + "800" + RightToLeftOverride + "x"
+        << Isolated(rightToLeftEmbedding + "800" + RightToLeftOverride + "x");
+    QTest::addRow("hebrew") << QString::fromUtf8("\u05D0\u05D1 800") << Isolated(QString::fromUtf8("\u05D0\u05D1 800"));
+    QTest::addRow("arabic-indic digits") << QString::fromUtf8("\u0668\u0660\u0660")
+                                         << Isolated(QString::fromUtf8("\u0668\u0660\u0660"));
+    QTest::addRow("right-to-left letter beyond 16 bits")
+        << QString::fromUcs4(U"800\U00010800") << Isolated(QString::fromUcs4(U"800\U00010800"));
     QTest::addRow("isolate closed without opener, then override")
-        << EndOfIsolate + rightToLeftOverride + "008" << Isolated(rightToLeftOverride + "008");
+        << EndOfIsolate + RightToLeftOverride + "008" << Isolated(RightToLeftOverride + "008");
     QTest::addRow("isolate opened, never closed")
         << rightToLeftIsolate + "008" << Isolated(rightToLeftIsolate + "008" + EndOfIsolate);
     QTest::addRow("isolate of the text's own, closed")
         << rightToLeftIsolate + "a" + EndOfIsolate + "b" << Isolated(rightToLeftIsolate + "a" + EndOfIsolate + "b");
+    QTest::addRow("first-strong isolate, never closed") << Isolate + "abc" << Isolated(Isolate + "abc" + EndOfIsolate);
+    QTest::addRow("stray closer") << "abc" + EndOfIsolate << Isolated("abc");
+    QTest::addRow("two first-strong isolates, one closed")
+        << Isolate + Isolate + "abc" + EndOfIsolate
+        << Isolated(Isolate + Isolate + "abc" + EndOfIsolate + EndOfIsolate);
     QTest::addRow("line feed") << "8\n00" << Isolated("8 00");
     QTest::addRow("carriage return and paragraph separator")
         << "8\r0" + QString(QChar(0x2029)) + "0" << Isolated("8 0 0");
-    QTest::addRow("NUL kept") << QString("8") + QChar(0) + "00" << Isolated(QString("8") + QChar(0) + "00");
 
     const QString longest(MaxQuotedLength, u'x');
-    QTest::addRow("as long as shown whole") << longest << Isolated(longest);
-    QTest::addRow("one character more is cut") << longest + "y" << Isolated(longest + u'…');
+    QTest::addRow("as long as shown whole") << longest << Plain(longest);
+    QTest::addRow("one character more is cut") << longest + "y" << Plain(longest + u'…');
     QTest::addRow("cut before a split surrogate pair")
         << longest.left(MaxQuotedLength - 1) + QString::fromUcs4(U"\U0001F30D")
-        << Isolated(longest.left(MaxQuotedLength - 1) + u'…');
-    QTest::addRow("an opener in the part cut off is not closed")
-        << longest + rightToLeftIsolate << Isolated(longest + u'…');
+        << Plain(longest.left(MaxQuotedLength - 1) + u'…');
+    QTest::addRow("an override in the part cut off is not isolated")
+        << longest + RightToLeftOverride << Plain(longest + u'…');
     QTest::addRow("an opener before the cut is closed")
         << rightToLeftIsolate + longest
         << Isolated(rightToLeftIsolate + longest.left(MaxQuotedLength - 1) + u'…' + EndOfIsolate);
@@ -100,6 +145,11 @@ void TestTextConversion::quoted()
     QFETCH(QString, text);
     QFETCH(QString, quoted);
     QCOMPARE(QuotedText(text), quoted);
+    // An isolate is closed exactly once, by its own last mark: the sentence goes on outside it.
+    if (quoted.startsWith(LeftToRightMark)) {
+        QCOMPARE(quoted.left(3), LeftToRightMark + "'" + Isolate);
+        QCOMPARE(ClosingOf(quoted, 2), quoted.size() - 2);
+    }
 }
 
 void TestTextConversion::hugeTextQuotedShort_data()
@@ -109,13 +159,16 @@ void TestTextConversion::hugeTextQuotedShort_data()
     QTest::addColumn<QString>("message");
 
     const QString megabyteOfLetters(1 << 20, u'a');
-    const QString shownLetters = Isolated(QString(MaxQuotedLength, u'a') + u'…');
+    const QString shownLetters = Plain(QString(MaxQuotedLength, u'a') + u'…');
     QTest::addRow("a megabyte of letters") << megabyteOfLetters << false << Rejection(shownLetters, "Gleitkommawert");
     QTest::addRow("a megabyte of digits, then a letter")
         << QString(1 << 20, u'8') + "x" << false
-        << Rejection(Isolated(QString(MaxQuotedLength, u'8') + u'…'), "Gleitkommawert");
+        << Rejection(Plain(QString(MaxQuotedLength, u'8') + u'…'), "Gleitkommawert");
     QTest::addRow("a megabyte of letters as an integer")
         << megabyteOfLetters << true << Rejection(shownLetters, "Integerwert");
+    QTest::addRow("a megabyte of hebrew letters")
+        << QString(1 << 20, QChar(0x05D0)) << false
+        << Rejection(Isolated(QString(MaxQuotedLength, QChar(0x05D0)) + u'…'), "Gleitkommawert");
 }
 
 void TestTextConversion::hugeTextQuotedShort()
@@ -177,11 +230,13 @@ void TestTextConversion::realRejected_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("quoted");
 
     for (const QString &separator : {QStringLiteral(","), QStringLiteral(".")}) {
         const QString other = separator == "," ? "." : ",";
-        const auto row = [&](const char *name, const QString &text) {
-            QTest::addRow("%s, separator %s", name, qPrintable(separator)) << text << separator;
+        const auto row = [&](const char *name, const QString &text, const QString &quoted = {}) {
+            QTest::addRow("%s, separator %s", name, qPrintable(separator))
+                << text << separator << (quoted.isNull() ? Plain(text) : quoted);
         };
         row("empty", "");
         row("blanks only", "   ");
@@ -204,7 +259,8 @@ void TestTextConversion::realRejected_data()
         row("beyond extended range", "1e5000");
         row("huge, exponent at the edge of 64 bits", "100e9223372036854775806");
         row("huge, exponent beyond 64 bits", "1e99999999999999999999");
-        row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"));
+        row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"),
+            Isolated(QString::fromUtf8("\u0668\u0660\u0660")));
         row("NUL inside", QString("8") + QChar(0) + "00");
     }
 }
@@ -213,12 +269,13 @@ void TestTextConversion::realRejected()
 {
     QFETCH(QString, text);
     QFETCH(QString, separator);
+    QFETCH(QString, quoted);
     GuardRow([&] {
         try {
             TextToReal(text, separator);
             QFAIL("accepted");
         } catch (const ConversionError &error) {
-            QCOMPARE(error.Message(), Rejection(Isolated(text), "Gleitkommawert"));
+            QCOMPARE(error.Message(), Rejection(quoted, "Gleitkommawert"));
         }
     });
 }
@@ -270,7 +327,7 @@ void TestTextConversion::integerRejected()
             TextToInteger(text);
             QFAIL("accepted");
         } catch (const ConversionError &error) {
-            QCOMPARE(error.Message(), Rejection(Isolated(text), "Integerwert"));
+            QCOMPARE(error.Message(), Rejection(Plain(text), "Integerwert"));
         }
     });
 }

@@ -2,12 +2,15 @@
 
 #include "OrbitRun.h"
 
+#include <QFocusFrame>
 #include <QPalette>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 // The window under the desktop's colour schemes: light, dark and high contrast. The palette is the
 // application's, set before the window exists, as a platform theme sets it. Everything is measured
@@ -71,7 +74,7 @@ QImage Rendered(TForm1 *form)
     return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QRect PlaceIn(TForm1 *form, QWidget *widget)
+QRect PlaceIn(TForm1 *form, const QWidget *widget)
 {
     return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
 }
@@ -101,6 +104,80 @@ TextMeasure MeasureText(const QImage &image, const QRect &inside)
     return measure;
 }
 
+QRgb Commonest(const QImage &image, const QRect &inside, const QRect &except = {})
+{
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (!except.contains(x, y))
+                ++counts[image.pixel(x, y)];
+    return std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+}
+
+// How well a control's outline stands out from what lies round it: at each point along its four
+// sides (its corners left out, which may be rounded), the pixel just outside against the stronger
+// of the two just inside, an edge line or the face behind it. A line one pixel wide that meets the
+// outline (an arrow box's side) is bridged by its neighbours; the weakest point counts.
+double EdgeContrast(const QImage &image, const QRect &place)
+{
+    constexpr int corner = 4;
+    const auto side = [&](QPoint from, QPoint along, QPoint inward, int length) {
+        std::vector<double> contrasts;
+        for (int i = 0; i < length; ++i) {
+            const QPoint edge = from + i * along;
+            const QRgb around = image.pixel(edge - inward);
+            contrasts.push_back(
+                std::max(Contrast(around, image.pixel(edge)), Contrast(around, image.pixel(edge + inward))));
+        }
+        double weakest = 21;
+        for (std::size_t i = 0; i < contrasts.size(); ++i) {
+            const bool between = i > 0 && i + 1 < contrasts.size();
+            const double neighbours = between ? std::min(contrasts[i - 1], contrasts[i + 1]) : 0;
+            weakest = std::min(weakest, std::max(contrasts[i], neighbours));
+        }
+        return weakest;
+    };
+    const int width = place.width() - 2 * corner;
+    const int height = place.height() - 2 * corner;
+    return std::min({side(place.topLeft() + QPoint(corner, 0), {1, 0}, {0, 1}, width),
+                     side(place.bottomLeft() + QPoint(corner, 0), {1, 0}, {0, -1}, width),
+                     side(place.topLeft() + QPoint(0, corner), {0, 1}, {1, 0}, height),
+                     side(place.topRight() + QPoint(0, corner), {0, 1}, {-1, 0}, height)});
+}
+
+// Where the style puts one part of a scroll bar, in the bar's own coordinates.
+QRect ScrollBarPart(QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+// The strongest mark inside an area against its commonest colour, and how many pixels reach 3 : 1.
+std::pair<double, int> MarkContrast(const QImage &image, const QRect &inside)
+{
+    const QRgb background = Commonest(image, inside);
+    double strongest = 1;
+    int marked = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const double contrast = Contrast(image.pixel(x, y), background);
+            strongest = std::max(strongest, contrast);
+            marked += contrast >= 3 ? 1 : 0;
+        }
+    }
+    return {strongest, marked};
+}
+
 void AddPaletteRows()
 {
     QTest::addColumn<QPalette>("palette");
@@ -117,6 +194,8 @@ class TestThemes : public QObject {
 private slots:
     void textContrast_data();
     void textContrast();
+    void nonTextContrast_data();
+    void nonTextContrast();
     void focusMarked_data();
     void focusMarked();
 };
@@ -167,6 +246,63 @@ void TestThemes::textContrast()
     for (QLineEdit *readout : {form->Edit3, form->Edit4}) {
         const QRect place = PlaceIn(form.get(), readout).adjusted(6, 3, -6, -3);
         check(readout->objectName() + " selected", MeasureText(selected, place.adjusted(0, 0, -place.width() / 2, 0)));
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+}
+
+void TestThemes::nonTextContrast_data()
+{
+    AddPaletteRows();
+}
+
+void TestThemes::nonTextContrast()
+{
+    // What shows where a control is and in which state, at 3 : 1 or more, as a projector needs it.
+    QFETCH(QPalette, palette);
+    const PaletteScope scope(palette);
+    const auto form = OpenWindow();
+    form->Button2Click();
+    QApplication::setActiveWindow(form.get());
+    // No focus frame in the way: it is measured on its own below.
+    form->Button5->setFocus();
+    form->Button5->clearFocus();
+    const QImage image = Rendered(form.get());
+
+    QStringList failures;
+    const auto check = [&failures](const QString &what, double contrast) {
+        if (contrast < 3)
+            failures << QStringLiteral("%1: %2 : 1").arg(what).arg(contrast, 0, 'f', 2);
+    };
+    for (QScrollBar *bar : {form->ScrollBar1, form->ScrollBar2}) {
+        const QPoint origin = bar->mapTo(form.get(), QPoint(0, 0));
+        const QRect handle = ScrollBarPart(bar, QStyle::SC_ScrollBarSlider).translated(origin);
+        const QRect groove = ScrollBarPart(bar, QStyle::SC_ScrollBarGroove).translated(origin);
+        QVERIFY2(handle.width() >= 8 && groove.contains(handle), qPrintable(bar->objectName()));
+        const QRgb handleColour = Commonest(image, handle.adjusted(1, 2, -1, -2));
+        const QRgb grooveColour = Commonest(image, groove.adjusted(1, 2, -1, -2), handle.adjusted(-1, 0, 1, 0));
+        check(bar->objectName() + " handle against groove", Contrast(handleColour, grooveColour));
+        check(bar->objectName() + " against the panel", EdgeContrast(image, PlaceIn(form.get(), bar)));
+        for (const auto part : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect arrow = ScrollBarPart(bar, part).translated(origin).adjusted(2, 2, -2, -2);
+            const auto [contrast, pixels] = MarkContrast(image, arrow);
+            // A triangle, not a stray dot.
+            check(QStringLiteral("%1 arrow %2 (%3 pixels at 3 : 1)")
+                      .arg(bar->objectName(), part == QStyle::SC_ScrollBarSubLine ? "left" : "right")
+                      .arg(pixels),
+                  pixels >= 8 ? contrast : 1);
+        }
+    }
+    for (QWidget *control : form->ClientArea->findChildren<QWidget *>()) {
+        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control))
+            check(control->objectName() + " edge against its panel", EdgeContrast(image, PlaceIn(form.get(), control)));
+    }
+
+    // The focus frame against what lies round it, on a button, a field and a slider.
+    for (QWidget *control : std::initializer_list<QWidget *>{form->Button1, form->Edit2, form->ScrollBar2}) {
+        control->setFocus(Qt::TabFocusReason);
+        const auto *frame = form->findChild<QFocusFrame *>();
+        QVERIFY(frame && frame->isVisible());
+        check(control->objectName() + " focus frame", EdgeContrast(Rendered(form.get()), PlaceIn(form.get(), frame)));
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
 }

@@ -107,6 +107,8 @@ private slots:
     void marksUnderTheInfoBox();
     void creationMarkerNeverShows();
     void infoContent();
+    void focusBackOnInfo_data();
+    void focusBackOnInfo();
     void errorBox();
     void focusFrameAfterErrorBox_data();
     void focusFrameAfterErrorBox();
@@ -521,6 +523,46 @@ void TestWindow::infoContent()
                              "Das ist auch die Umlaufdauer eines geostationären Satelliten.", "LEO- Low Earth Orbit",
                              "GEO – Geostationary Orbit"})
         QVERIFY2(text.contains(QString::fromUtf8(part)), part);
+}
+
+void TestWindow::focusBackOnInfo_data()
+{
+    QTest::addColumn<int>("key"); // 0: a mouse click
+
+    QTest::addRow("mouse") << 0;
+    QTest::addRow("Space") << int(Qt::Key_Space);
+    QTest::addRow("Return") << int(Qt::Key_Return);
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestWindow::focusBackOnInfo()
+{
+    QFETCH(int, key);
+
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    form->Button2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button2, Qt::Key_Space);
+    QVERIFY(form->Panel5->isVisible());
+    QVERIFY(form->Button2->hasFocus());
+    form->Button5->setFocus(Qt::TabFocusReason);
+    QVERIFY(form->Button5->hasFocus());
+
+    if (key == 0)
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
+    else
+        QTest::keyClick(form->Button5, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QVERIFY(form->Panel5->isHidden());
+    QCOMPARE(QApplication::focusWidget(), form->Button2);
+    // The focus frame went with it.
+    const auto *frame = form->findChild<QFocusFrame *>();
+    QVERIFY(frame);
+    QCOMPARE(frame->widget(), form->Button2);
+    QVERIFY(frame->isVisible());
+    // The next arrow key leaves the altitude alone.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(form->ScrollBar1->value(), 800);
 }
 
 void TestWindow::errorBox()

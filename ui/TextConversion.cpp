@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr char16_t LeftToRightMark = 0x200E;
 constexpr char16_t FirstStrongIsolate = 0x2068;
 constexpr char16_t PopDirectionalIsolate = 0x2069;
 
@@ -16,12 +17,76 @@ bool OpensIsolate(QChar c)
     return c.unicode() >= 0x2066 && c.unicode() <= 0x2068;
 }
 
+// Whether a character can change the direction of the text around it: right-to-left letters,
+// Arabic numbers, explicit embeddings, overrides and isolates, and paragraph breaks.
+bool CanTurnDirection(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+    case QChar::DirB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CanTurnDirection(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (CanTurnDirection(c))
+            return true;
+    }
+    return false;
+}
+
+// The quoted text as a directional isolate. Our closing mark must close our own isolate: a
+// closing mark of the text's without its opener is left out, an opener without its closing mark
+// is closed. The closing mark also ends every embedding and override the text opened. A paragraph
+// break would end the isolate for the bidi algorithm, so it is quoted as the blank the field
+// shows for it.
+QString Isolated(QStringView shown, QStringView cut)
+{
+    QString isolated;
+    isolated.reserve(shown.size() + 8);
+    isolated += QChar(FirstStrongIsolate);
+    qsizetype openIsolates = 0;
+    for (const QChar c : shown) {
+        if (OpensIsolate(c)) {
+            ++openIsolates;
+        } else if (c == QChar(PopDirectionalIsolate)) {
+            if (openIsolates == 0)
+                continue;
+            --openIsolates;
+        } else if (c.direction() == QChar::DirB) {
+            isolated += u' ';
+            continue;
+        }
+        isolated += c;
+    }
+    isolated += cut;
+    isolated += QString(openIsolates + 1, QChar(PopDirectionalIsolate));
+    return isolated;
+}
+
 [[noreturn]] void Reject(const QString &text, const char *what)
 {
-    // The left-to-right mark makes the sentence's own direction plain to a reader that takes it
-    // from the first strong character without skipping isolates, as Qt 6.4's text document does
-    // in the error box: a quoted Hebrew text would otherwise turn the whole sentence round.
-    throw ConversionError(QChar(0x200E) + ("'" + QuotedText(text) + "' ist kein gültiger " + what));
+    throw ConversionError(QuotedText(text) + " ist kein gültiger " + what);
 }
 
 bool IsAsciiDigit(QChar c)
@@ -66,30 +131,18 @@ QString QuotedText(const QString &text)
         if (text[length - 1].isHighSurrogate())
             --length;
     }
+    const QStringView shown = QStringView(text).first(length);
+    const QStringView cut = length < text.size() ? u"…" : u"";
     QString quoted;
-    quoted.reserve(length + 8);
-    quoted += QChar(FirstStrongIsolate);
-    // Our closing mark must close our own isolate: a closing mark of the text's without its
-    // opener is left out, an opener without its closing mark is closed. The closing mark also
-    // ends every embedding and override the text opened. A paragraph break would end the isolate
-    // for the bidi algorithm, so it is quoted as the blank the field shows for it.
-    qsizetype openIsolates = 0;
-    for (const QChar c : QStringView(text).first(length)) {
-        if (OpensIsolate(c)) {
-            ++openIsolates;
-        } else if (c == QChar(PopDirectionalIsolate)) {
-            if (openIsolates == 0)
-                continue;
-            --openIsolates;
-        } else if (c.direction() == QChar::DirB) {
-            quoted += u' ';
-            continue;
-        }
-        quoted += c;
+    if (!CanTurnDirection(shown)) {
+        quoted.reserve(shown.size() + 3);
+        quoted.append(u'\'').append(shown).append(cut).append(u'\'');
+        return quoted;
     }
-    if (length < text.size())
-        quoted += u'…';
-    quoted += QString(openIsolates + 1, QChar(PopDirectionalIsolate));
+    // The left-to-right mark makes the sentence's own direction plain to a reader that takes it
+    // from the first strong character without skipping isolates, as Qt 6.4's text document does
+    // in the error box: a quoted Hebrew text would otherwise turn the whole sentence round.
+    quoted.append(QChar(LeftToRightMark)).append(u'\'').append(Isolated(shown, cut)).append(u'\'');
     return quoted;
 }
 

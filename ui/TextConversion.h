@@ -19,15 +19,18 @@ private:
     QString FullMessage;
 };
 
-// The user's text as a message quotes it: a directional isolate, so that no character in it can
-// reorder the sentence around it, and shortened with "…" beyond what an error box can usefully
-// show (MaxQuotedLength characters), so that a huge paste is never laid out whole.
+// The user's text as a message quotes it, in apostrophes, shortened with "…" beyond what an error
+// box can usefully show (MaxQuotedLength characters), so that a huge paste is never laid out whole.
+// Where the shown text holds a character that can change direction (right-to-left letters, Arabic
+// numbers, embeddings, overrides, isolates, paragraph breaks), the quote is a directional isolate
+// after a left-to-right mark, so that nothing in it can reorder the sentence around it; any other
+// text is quoted as it stands.
 QString QuotedText(const QString &text);
 inline constexpr qsizetype MaxQuotedLength = 200;
 
 // Blanks, an optional sign, decimal digits with at most one decimalSeparator, an optional
 // exponent ("E" or "e", optional sign), blanks. Anything else throws
-// "'<text>' ist kein gültiger Gleitkommawert": a left-to-right mark first, the text as QuotedText gives it.
+// "'<text>' ist kein gültiger Gleitkommawert", the text quoted as QuotedText quotes it.
 long double TextToReal(const QString &text, const QString &decimalSeparator);
 
 // Leading blanks, an optional sign and decimal digits within 32 bits, nothing after them.

@@ -6,6 +6,7 @@
 #include "EnterPressesButtons.h"
 #include "ErrorBox.h"
 #include "FocusMark.h"
+#include "MenuWithoutShortcuts.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "StackRoom.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget *parent)
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     Edit2->installEventFilter(this);
+    OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
     ScrollBar2->installEventFilter(this);
 
@@ -191,6 +193,10 @@ void TForm1::Button2Click()
 
 void TForm1::Button5Click()
 {
+    // The focus goes back to the button that opened the box, as desktops return it; hidden with
+    // the focus inside, the box would hand it to the altitude slider, whose next arrow key
+    // changes the altitude.
+    Button2->setFocus(Qt::OtherFocusReason);
     Panel5->hide();
 }
 

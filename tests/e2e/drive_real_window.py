@@ -201,8 +201,8 @@ class RealWindowDriver(X11Driver):
 
     def paste_bad_text(self):
         self.paste_into_altitude("abc")
-        # The sentence marked left to right, the pasted text quoted as a directional isolate.
-        message = "\u200e'\u2068abc\u2069' ist kein gültiger Gleitkommawert."
+        # Nothing in "abc" can change direction: the sentence exactly, without isolate marks.
+        message = "'abc' ist kein gültiger Gleitkommawert."
         self.close_error_box(message, "error_box.png", "an error box after pasting 'abc'")
         return repr(message)
 

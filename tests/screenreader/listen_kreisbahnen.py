@@ -242,8 +242,13 @@ class ListeningDriver(Driver):
             self.tab_to("Löschen", "Löschen Druckknopf"),
             self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 100", "von langsam bis schnell"),
             self.tab_to("Infobox schließen", "Infobox schließen Druckknopf"),
-            ("close the info box", self.listen(lambda: key("space"), hears("Höhe in km Rollbalken 800"),
-                                               until=until_heard("Höhe in km Rollbalken 800"))),
+            # The focus goes back to INFO, which opened the box.
+            ("close the info box", self.listen(lambda: key("space"), hears("INFO Druckknopf", never=["Rollbalken"]),
+                                               until=until_heard("INFO Druckknopf"))),
+            self.tab_to("Löschen after the box", "Löschen Druckknopf"),
+            self.tab_to("the speed slider after the box", "Simulationsgeschwindigkeit Rollbalken 100",
+                        "von langsam bis schnell"),
+            self.tab_to("the altitude slider after the box", "Höhe in km Rollbalken 800"),
             # Back to "Ende" the other way round; the closed box's button is out of the tab order.
             *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
                                                       until=until_heard(phrase)))

@@ -160,8 +160,8 @@ class WaylandDriver(Driver):
                       "an error box after setting 'abc'")
         compositor_screenshot("wayland_error_box.png")
         check(box.name == APPLICATION_TITLE, f"error box caption is {box.name!r}, expected {APPLICATION_TITLE!r}")
-        # The sentence marked left to right, the pasted text quoted as a directional isolate.
-        message = "\u200e'\u2068abc\u2069' ist kein gültiger Gleitkommawert."
+        # Nothing in "abc" can change direction: the sentence exactly, without isolate marks.
+        message = "'abc' ist kein gültiger Gleitkommawert."
         # A box just shown may still be filling its accessibility tree.
         wait_until(lambda: [label.name for label in
                             pyatspi.findAllDescendants(box, lambda a: a.getRoleName() == "label" and a.name)],

@@ -81,7 +81,7 @@ QStringList TextChunkKeywords(const QByteArray &png)
 QMenu *OpenContextMenu(TForm1 &window)
 {
     QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, window.PaintBox1->mapTo(&window, QPoint(200, 100)));
-    QMenu *menu = window.Pictures->Menu;
+    QMenu *menu = window.Pictures->ContextMenu();
     if (!QTest::qWaitForWindowExposed(menu))
         return nullptr;
     return menu;
@@ -325,26 +325,39 @@ void TestOrbitPicture::suggestedName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("errorBox");
 
     QTest::addRow("0 km") << "0"
-                          << "Kreisbahn 0 km.png";
+                          << "Kreisbahn 0 km.png" << false;
     QTest::addRow("800 km") << "800"
-                            << "Kreisbahn 800 km.png";
+                            << "Kreisbahn 800 km.png" << false;
     QTest::addRow("50,000 km") << "50000"
-                               << "Kreisbahn 50000 km.png";
+                               << "Kreisbahn 50000 km.png" << false;
     QTest::addRow("60,000 km, clamped") << "60000"
-                                        << "Kreisbahn 50000 km.png";
+                                        << "Kreisbahn 50000 km.png" << false;
     QTest::addRow("emptied field") << ""
-                                   << "Kreisbahn 0 km.png";
+                                   << "Kreisbahn 0 km.png" << false;
+    // Pasted text stays in the field after its error box (the slider takes whole kilometres
+    // alone); the orbit is set up from a decimal, and text that is no altitude names no orbit,
+    // nor another folder.
+    QTest::addRow("pasted, with a decimal comma") << "8,5"
+                                                  << "Kreisbahn 8,5 km.png" << true;
+    QTest::addRow("pasted, no altitude") << "../../abc"
+                                         << "Kreisbahn.png" << true;
 }
 
 void TestOrbitPicture::suggestedName()
 {
     QFETCH(QString, typed);
     QFETCH(QString, name);
+    QFETCH(bool, errorBox);
 
     const auto window = OpenWindow();
-    window->Edit2->setText(typed);
+    {
+        ErrorBoxWatcher boxes;
+        window->Edit2->setText(typed);
+        QCOMPARE(boxes.Texts.size(), errorBox ? 1 : 0);
+    }
     QCOMPARE(window->Pictures->SuggestedFileName(), name);
 }
 

@@ -20,10 +20,10 @@ PictureCommands::PictureCommands(TForm1 *window)
     : QObject(window)
     , Window(window)
 {
-    Menu = new QMenu(QStringLiteral("Bild"), window);
-    Menu->setAccessibleName(QStringLiteral("Bild der Umlaufbahn"));
-    CopyAction = Menu->addAction(QStringLiteral("Bild kopieren"), this, &PictureCommands::CopyPicture);
-    SaveAction = Menu->addAction(QStringLiteral("Bild speichern …"), this, &PictureCommands::SavePicture);
+    CopyAction = new QAction(QStringLiteral("Bild kopieren"), this);
+    connect(CopyAction, &QAction::triggered, this, &PictureCommands::CopyPicture);
+    SaveAction = new QAction(QStringLiteral("Bild speichern …"), this);
+    connect(SaveAction, &QAction::triggered, this, &PictureCommands::SavePicture);
     // Ctrl+S anywhere in the window: a shortcut of the window's, so it never reaches a field as
     // a key. Ctrl+C stays the fields' own.
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -32,7 +32,19 @@ PictureCommands::PictureCommands(TForm1 *window)
 
     window->PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window->PaintBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { Menu->popup(Window->PaintBox1->mapToGlobal(at)); });
+            [this](const QPoint &at) { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
+}
+
+QMenu *PictureCommands::ContextMenu()
+{
+    // Made when first asked for: nothing of it is needed at start.
+    if (!Menu) {
+        Menu = new QMenu(QStringLiteral("Bild"), Window);
+        Menu->setAccessibleName(QStringLiteral("Bild der Umlaufbahn"));
+        Menu->addAction(CopyAction);
+        Menu->addAction(SaveAction);
+    }
+    return Menu;
 }
 
 QImage PictureCommands::OrbitPicture() const

@@ -27,12 +27,14 @@ public:
     void SavePicture();
     void SavePictureTo(const QString &fileName);
 
-    QMenu *Menu = nullptr;
+    // The drawing area's context menu.
+    QMenu *ContextMenu();
     QAction *CopyAction = nullptr;
     QAction *SaveAction = nullptr;
 
 private:
     TForm1 *Window;
+    QMenu *Menu = nullptr;
     // Where the last picture went: the next one is offered the same folder.
     QString Folder;
 };

@@ -13,14 +13,16 @@ for pixel against the background picture and the orbit's circle.
 import os
 import shutil
 import struct
+import subprocess
 import zlib
 
 import pyatspi
 from gi.repository import GLib
 
-from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, DrawingArea, Picture, X11Driver,
-                     check, click, drive, find, keys, look_up, open_boxes, period_text, pointer_to, run, screenshot,
-                     speed_text, text_of, trace_problems, wait_for_drawing, wait_for_exit, wait_for_text, wait_until)
+from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, TOOL_TIMEOUT_S, DrawingArea, Picture,
+                     X11Driver, check, click, drive, find, keys, look_up, open_boxes, period_text, pointer_to, run,
+                     screenshot, speed_text, text_of, trace_problems, wait_for_drawing, wait_for_exit, wait_for_text,
+                     wait_until)
 
 SAVED_NAME = "Kreisbahn 800 km.png"
 
@@ -90,6 +92,12 @@ class CopyPictureDriver(X11Driver):
                          lambda area: trace_problems(area, 800), "the trace of a run at 800 km")
         return f"period {period_text(800)!r}"
 
+    def visible_windows(self):
+        """The program's windows that the X server shows; a popup menu is one of its own."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
+                               capture_output=True, timeout=TOOL_TIMEOUT_S)
+        return set(found.stdout.split())
+
     def last_focused(self, role):
         """The object of this role that got the focus last, as a screen reader hears of it; None before one has."""
         while GLib.MainContext.default().iteration(False):
@@ -102,8 +110,11 @@ class CopyPictureDriver(X11Driver):
 
         # A right click low on the drawing area, away from the trace; then the pointer off the
         # menu, so that the keyboard alone picks the entry.
+        windows_before = self.visible_windows()
         pointer_to(self.area_origin[0] + 150, self.area_origin[1] + 650)
         run("xdotool", "click", "3")
+        wait_until(self.visible_windows, lambda windows: windows - windows_before, READOUT_TIMEOUT_S,
+                   "the context menu's window on the screen")
         pointer_to(self.area_origin[0] + 150, self.area_origin[1] + 400)
         screenshot("context_menu.png")
         keys("Down")

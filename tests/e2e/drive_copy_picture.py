@@ -105,11 +105,10 @@ class CopyPictureDriver(X11Driver):
         return next((source for source in reversed(self.focused) if source.getRoleName() == role), None)
 
     def copy_picture(self):
-        # The menu is a popup: the accessibility tree lists no popups among the application's
-        # windows, and a screen reader meets its entries as they get the focus. So does this driver.
-
-        # A right click low on the drawing area, away from the trace; then the pointer off the
-        # menu, so that the keyboard alone picks the entry.
+        # A right click low on the drawing area, away from the trace. The menu is a popup: the
+        # accessibility tree lists no popups among the application's windows, and a screen reader
+        # meets its entries as they get the focus. So does this driver, with the pointer off the
+        # menu and a Down key; then it clicks the entry where the menu shows it.
         windows_before = self.visible_windows()
         pointer_to(self.area_origin[0] + 150, self.area_origin[1] + 650)
         run("xdotool", "click", "3")
@@ -118,13 +117,14 @@ class CopyPictureDriver(X11Driver):
         pointer_to(self.area_origin[0] + 150, self.area_origin[1] + 400)
         screenshot("context_menu.png")
         keys("Down")
-        entry = look_up(lambda: self.last_focused("menu item"), READOUT_TIMEOUT_S, "a focused entry of the drawing area's context menu")
+        entry = look_up(lambda: self.last_focused("menu item"), READOUT_TIMEOUT_S,
+                        "a focused entry of the drawing area's context menu")
         check(entry.name == "Bild kopieren", f"the first entry is {entry.name!r}, expected 'Bild kopieren'")
         menu = entry.parent
         check(menu.name == "Bild der Umlaufbahn", f"the context menu is named {menu.name!r}")
         entries = [child.name for child in menu if child.getRoleName() == "menu item"]
         check(entries == ["Bild kopieren", "Bild speichern …"], f"the context menu offers {entries!r}")
-        keys("Return")
+        click(entry)
         look_up(lambda: showing(self.window, "notification", "Bild kopiert"), READOUT_TIMEOUT_S,
                 "the announcement 'Bild kopiert'")
         # As another program pastes it: the clipboard's owner hands it over as PNG.

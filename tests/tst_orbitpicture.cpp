@@ -218,6 +218,7 @@ private slots:
     void savedPicture();
     void saveShortcut_data();
     void saveShortcut();
+    void saveDialogDuringARun_data();
     void saveDialogDuringARun();
     void failures_data();
     void failures();
@@ -481,26 +482,44 @@ void TestOrbitPicture::saveShortcut()
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
+void TestOrbitPicture::saveDialogDuringARun_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("saved");
+
+    QTest::addRow("saved") << "{folder}/Kreisbahn 800 km.png" << true;
+    QTest::addRow("refused by the folder") << "/proc/Kreisbahn 800 km.png" << false;
+}
+
 void TestOrbitPicture::saveDialogDuringARun()
 {
+    QFETCH(QString, where);
+    QFETCH(bool, saved);
+
     const auto window = OpenWindow();
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString fileName = folder.filePath("Kreisbahn 800 km.png");
+    const QString fileName = QString(where).replace("{folder}", folder.path());
     SaveDialogAnswer save(fileName);
+    ErrorBoxWatcher boxes;
     window->ScrollBar2->setValue(window->ScrollBar2->maximum());
     AfterPaints press(window->PaintBox1, 40, [&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
     QTest::mouseClick(window->Button1, Qt::LeftButton);
 
-    // The dialog held the run, as an error box does; after it the run went on to its end.
+    // The dialog held the run, as an error box does; after it, and after the box of a failed
+    // save, the run went on to its end.
     QVERIFY(save.Opened);
     QVERIFY(save.ElapsedWhenOpened > 0);
     QVERIFY(save.RunHeld);
     QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
+    QCOMPARE(boxes.Texts.size(), saved ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(fileName), saved);
+    if (!saved)
+        return;
     // The picture holds the trace as it stood then: less than the whole circle.
-    const QImage saved = QImage(fileName).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(saved.size(), QSize(800, 800));
-    const int soFar = CountPixels(saved, Yellow);
+    const QImage picture = QImage(fileName).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), QSize(800, 800));
+    const int soFar = CountPixels(picture, Yellow);
     const int whole = CountPixels(window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32), Yellow);
     QVERIFY2(soFar > 0 && soFar < whole, qPrintable(QStringLiteral("%1 of %2 trace pixels").arg(soFar).arg(whole)));
     QVERIFY(QImage(fileName).text("Umlaufdauer").isNull());

@@ -72,15 +72,21 @@ void PictureCommands::CopyPicture()
 
 void PictureCommands::SavePicture()
 {
-    // Looked up when first needed, not at start.
-    if (Folder.isEmpty()) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        Folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    QString fileName;
+    try {
+        // Looked up when first needed, not at start.
+        if (Folder.isEmpty()) {
+            const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+            Folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+        }
+        // The dialog's own event loop holds a run in progress, as an error box does.
+        fileName = QFileDialog::getSaveFileName(Window, QStringLiteral("Bild speichern"),
+                                                QDir(Folder).filePath(SuggestedFileName()),
+                                                QStringLiteral("PNG-Bilder (*.png)"));
+    } catch (const std::exception &error) {
+        ShowErrorBox(Window, QString::fromUtf8(error.what()));
+        return;
     }
-    // The dialog's own event loop holds a run in progress, as an error box does.
-    const QString fileName =
-        QFileDialog::getSaveFileName(Window, QStringLiteral("Bild speichern"),
-                                     QDir(Folder).filePath(SuggestedFileName()), QStringLiteral("PNG-Bilder (*.png)"));
     if (!fileName.isEmpty())
         SavePictureTo(fileName);
 }

@@ -218,8 +218,8 @@ private slots:
     void savedPicture();
     void saveShortcut_data();
     void saveShortcut();
-    void saveDialogDuringARun_data();
     void saveDialogDuringARun();
+    void failedSaveDuringARun();
     void failures_data();
     void failures();
 };
@@ -465,7 +465,8 @@ void TestOrbitPicture::saveShortcut()
     QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(cancel.Opened);
     QCOMPARE(cancel.Title, "Bild speichern");
-    QCOMPARE(QFileInfo(cancel.Offered).fileName(), "Kreisbahn 800 km.png");
+    // In the home folder, where the user has no pictures folder.
+    QCOMPARE(cancel.Offered, QDir::home().filePath("Kreisbahn 800 km.png"));
     QVERIFY2(cancel.Filters.join(u';').contains("*.png"), qPrintable(cancel.Filters.join(u';')));
     // The altitude field never sees the shortcut as a key.
     QCOMPARE(altitudeKeys.Presses, 0);
@@ -482,40 +483,22 @@ void TestOrbitPicture::saveShortcut()
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
 }
 
-void TestOrbitPicture::saveDialogDuringARun_data()
-{
-    QTest::addColumn<QString>("where");
-    QTest::addColumn<bool>("saved");
-
-    QTest::addRow("saved") << "{folder}/Kreisbahn 800 km.png" << true;
-    QTest::addRow("refused by the folder") << "/proc/Kreisbahn 800 km.png" << false;
-}
-
 void TestOrbitPicture::saveDialogDuringARun()
 {
-    QFETCH(QString, where);
-    QFETCH(bool, saved);
-
     const auto window = OpenWindow();
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString fileName = QString(where).replace("{folder}", folder.path());
+    const QString fileName = folder.filePath("Kreisbahn 800 km.png");
     SaveDialogAnswer save(fileName);
-    ErrorBoxWatcher boxes;
     window->ScrollBar2->setValue(window->ScrollBar2->maximum());
     AfterPaints press(window->PaintBox1, 40, [&] { QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier); });
     QTest::mouseClick(window->Button1, Qt::LeftButton);
 
-    // The dialog held the run, as an error box does; after it, and after the box of a failed
-    // save, the run went on to its end.
+    // The dialog held the run, as an error box does; after it the run went on to its end.
     QVERIFY(save.Opened);
     QVERIFY(save.ElapsedWhenOpened > 0);
     QVERIFY(save.RunHeld);
     QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
-    QCOMPARE(boxes.Texts.size(), saved ? 0 : 1);
-    QCOMPARE(QFileInfo::exists(fileName), saved);
-    if (!saved)
-        return;
     // The picture holds the trace as it stood then: less than the whole circle.
     const QImage picture = QImage(fileName).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(picture.size(), QSize(800, 800));
@@ -523,6 +506,26 @@ void TestOrbitPicture::saveDialogDuringARun()
     const int whole = CountPixels(window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32), Yellow);
     QVERIFY2(soFar > 0 && soFar < whole, qPrintable(QStringLiteral("%1 of %2 trace pixels").arg(soFar).arg(whole)));
     QVERIFY(QImage(fileName).text("Umlaufdauer").isNull());
+}
+
+void TestOrbitPicture::failedSaveDuringARun()
+{
+    const auto window = OpenWindow();
+    ErrorBoxWatcher boxes;
+    bool running = false;
+    window->ScrollBar2->setValue(window->ScrollBar2->maximum());
+    AfterPaints save(window->PaintBox1, 40, [&] {
+        running = Orbit.Elapsed > 0;
+        window->Pictures->SavePictureTo("/proc/Kreisbahn 800 km.png");
+    });
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+
+    // One box, and after it the run went on to its end.
+    QVERIFY(running);
+    QCOMPARE(boxes.Texts.size(), 1);
+    QVERIFY2(boxes.Texts.front().startsWith("Das Bild konnte nicht gespeichert werden: "),
+             qPrintable(boxes.Texts.front()));
+    QCOMPARE(window->Edit4->text(), "1 : 40 : 52");
 }
 
 void TestOrbitPicture::failures_data()
@@ -538,10 +541,12 @@ void TestOrbitPicture::failures_data()
                                           << "„\u2068{folder}/Datei\u2069“ ist kein Ordner";
     QTest::addRow("a name that is a folder") << "{folder}/Ordner"
                                              << "unter diesem Namen steht schon ein Ordner";
-    // No one may make files in /proc, root neither.
+    // No one may make files in /proc, root neither: others are refused the permission, root is
+    // told there is no such entry.
     QTest::addRow("a folder where no file can be made")
         << "/proc/Kreisbahn 800 km.png"
-        << "im Ordner „\u2068/proc\u2069“ lässt sich keine Datei anlegen";
+        << (geteuid() == 0 ? "im Ordner „\u2068/proc\u2069“ lässt sich keine Datei anlegen"
+                           : "in den Ordner „\u2068/proc\u2069“ darf nicht geschrieben werden");
     QTest::addRow("a read-only folder") << "{folder}/schreibgeschützt/Kreisbahn 800 km.png"
                                         << "in den Ordner „\u2068{folder}/schreibgeschützt\u2069“ darf nicht "
                                            "geschrieben werden";
@@ -614,5 +619,18 @@ void TestOrbitPicture::failures()
     QCOMPARE(QStringList({window->Edit2->text(), window->Edit3->text(), window->Edit4->text()}), readouts);
 }
 
-QTEST_MAIN(TestOrbitPicture)
+int main(int argc, char *argv[])
+{
+    // A home and a configuration folder of its own: the save dialog starts in the home, and Qt's
+    // own dialog (where the desktop offers none) remembers its last folder in the configuration.
+    QTemporaryDir home;
+    if (!home.isValid() || !QDir(home.path()).mkdir(".config"))
+        qFatal("no temporary home folder");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(".config").toLocal8Bit());
+    QApplication application(argc, argv);
+    TestOrbitPicture test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_orbitpicture.moc"

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
+#include "PictureCommands.h"
 
 #include <QBackingStore>
 #include <QScreen>
@@ -148,6 +149,8 @@ private slots:
     void canvasBuiltOnceForARun();
     void movedToAnotherScale_data();
     void movedToAnotherScale();
+    void copiedPicture_data();
+    void copiedPicture();
 };
 
 void TestHighDpi::pictureAtWholeRatios_data()
@@ -379,6 +382,53 @@ void TestHighDpi::movedToAnotherScale()
     QVERIFY2(notYellow.isEmpty(), qPrintable(notYellow));
     // Built again for the new scale, once.
     QCOMPARE(window->PaintBox1->CanvasBuilds(), builds + 1);
+}
+
+void TestHighDpi::copiedPicture_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("marked");
+
+    // At 100 and 200 % the area holds no whole picture before its first mark: the copy is made
+    // for the clipboard alone.
+    for (const auto &[ratio, side] : {std::pair{1.0, 800}, {1.25, 1000}, {1.5, 1200}, {1.75, 1400}, {2.0, 1600}}) {
+        const int percent = qRound(ratio * 100);
+        QTest::addRow("%d percent, before the first mark", percent) << ratio << side << false;
+        QTest::addRow("%d percent, part of a run", percent) << ratio << side << true;
+    }
+}
+
+void TestHighDpi::copiedPicture()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, side);
+    QFETCH(bool, marked);
+
+    const auto window = OpenWindowAt(ratio);
+    if (marked) {
+        RunStopper stopper(window->PaintBox1, 200);
+        window->ScrollBar2->setValue(100);
+        QTest::mouseClick(window->Button1, Qt::LeftButton);
+    }
+    const int builds = window->PaintBox1->CanvasBuilds();
+    QGuiApplication::clipboard()->clear();
+    window->Pictures->CopyPicture();
+
+    QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(side, side));
+    copied.setDevicePixelRatio(1);
+    // The screen's device pixels, whole: as sharp as the area shows, marks on the same pixels.
+    window->PaintBox1->repaint();
+    const QImage shown = AreaOnScreen(*window);
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), shown);
+    bool hasTrace = false;
+    for (int y = 0; y < shown.height() && !hasTrace; ++y)
+        for (int x = 0; x < shown.width() && !hasTrace; ++x)
+            hasTrace = shown.pixel(x, y) == Yellow;
+    QCOMPARE(hasTrace, marked);
+    // Copying builds no canvas of the area's own, which would stay.
+    QCOMPARE(window->PaintBox1->CanvasBuilds(), builds);
 }
 
 int main(int argc, char *argv[])

@@ -78,6 +78,16 @@ void DrawDevicePixels(QPainter &painter, const QRect &device, const QImage &imag
     painter.drawImage(QRectF(QPointF(device.topLeft()) / ratio, QSizeF(device.size()) / ratio), image, source);
 }
 
+// Fills the device pixels that a logical pixel covers in a picture at the given ratio.
+void FillDevicePixels(QImage &picture, int column, int row, QRgb rgb, qreal ratio)
+{
+    const QRect covered = DeviceRect(QRect(column, row, 1, 1), ratio);
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        std::fill(line + covered.left(), line + covered.right() + 1, rgb);
+    }
+}
+
 // Rows of the stored background unpacked at a time: 100 KB at 100 %, 200 KB at 200 %.
 constexpr int BandRows = 32;
 
@@ -157,22 +167,22 @@ void DrawingArea::BuildCanvas()
 {
     ++Builds;
     Canvas = Picture.isNull() ? PictureAt(CanvasRatio) : Picture;
+    PaintMarks(Canvas, CanvasRatio);
+}
+
+void DrawingArea::PaintMarks(QImage &picture, qreal ratio) const
+{
     for (int row = Marked.top(); row <= Marked.bottom(); ++row) {
         const uchar *marks = MarkLayer.constScanLine(row);
         for (int column = Marked.left(); column <= Marked.right(); ++column)
             if (const auto colour = MarkColour(marks[column]); colour != NoMark)
-                PaintMark(column, row, colour);
+                FillDevicePixels(picture, column, row, MarkLayer.color(colour), ratio);
     }
 }
 
 void DrawingArea::PaintMark(int column, int row, MarkColour colour)
 {
-    const QRect covered = DeviceRect(QRect(column, row, 1, 1), CanvasRatio);
-    const QRgb rgb = MarkLayer.color(colour);
-    for (int y = covered.top(); y <= covered.bottom(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(Canvas.scanLine(y));
-        std::fill(line + covered.left(), line + covered.right() + 1, rgb);
-    }
+    FillDevicePixels(Canvas, column, row, MarkLayer.color(colour), CanvasRatio);
 }
 
 bool DrawingArea::SetMark(qint64 column, qint64 row, MarkColour colour)
@@ -247,6 +257,19 @@ void DrawingArea::RefreshArea()
     }
     Marked = QRect();
     repaint();
+}
+
+QImage DrawingArea::Snapshot() const
+{
+    const qreal ratio = devicePixelRatioF();
+    // Shared with the canvas, not copied: the next mark gives the canvas pixels of its own.
+    if (ratio == CanvasRatio && !Canvas.isNull())
+        return Canvas;
+    // Before the first mark, at the stored ratios, the area holds no whole picture: this one is
+    // made for the caller alone and goes with it.
+    QImage picture = ratio == CanvasRatio && !Picture.isNull() ? Picture : PictureAt(ratio);
+    PaintMarks(picture, ratio);
+    return picture;
 }
 
 QImage DrawingArea::Marks() const

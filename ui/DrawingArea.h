@@ -23,6 +23,10 @@ public:
     void PlotTracePoint(double x, double y);
     void RefreshArea();
 
+    // What the area shows, at the screen's pixel ratio: the Earth with the marks drawn so far,
+    // never a control that lies above it. The area keeps nothing of it.
+    QImage Snapshot() const;
+
     // The marks alone, transparent where nothing is drawn.
     QImage Marks() const;
 
@@ -41,6 +45,8 @@ private:
     // Returns whether the mark was drawn: marks outside the area or under a control above it are dropped.
     bool SetMark(qint64 column, qint64 row, MarkColour colour);
     void PaintMark(int column, int row, MarkColour colour);
+    // Paints every mark into a picture of the area at the given pixel ratio.
+    void PaintMarks(QImage &picture, qreal ratio) const;
     void PrepareCanvas();
     void BuildCanvas();
     void UpdateCovered();

@@ -9,6 +9,7 @@
 #include "MenuWithoutShortcuts.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
+#include "PictureCommands.h"
 #include "StackRoom.h"
 #include "TextConversion.h"
 
@@ -59,6 +60,7 @@ TForm1::TForm1(QWidget *parent)
     PressButtonsWithEnter(this);
 
     ReadRegionalSettings();
+    Pictures = new PictureCommands(this);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);

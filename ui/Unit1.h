@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class PictureCommands;
 class QInputMethodEvent;
 class QKeyEvent;
 
@@ -23,6 +24,9 @@ public:
     // The user's regional separators, read at start and whenever the system's settings change.
     QString ThousandsSeparator;
     QString DecimalSeparator;
+
+    // The drawing area's context menu and Ctrl+S: its picture copied or saved.
+    PictureCommands *Pictures = nullptr;
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;

@@ -1,0 +1,121 @@
+#include "OrbitPicture.h"
+
+#include "TextConversion.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace {
+
+// The altitude as the field shows it, where it reads as one; empty for any other text.
+QString ReadableAltitude(const QString &altitudeText, const QString &decimalSeparator)
+{
+    try {
+        TextToReal(altitudeText, decimalSeparator);
+    } catch (const ConversionError &) {
+        return {};
+    }
+    return altitudeText.trimmed();
+}
+
+QString Quoted(const QString &path)
+{
+    return u'„' + QuotedText(QDir::toNativeSeparators(path)) + u'“';
+}
+
+// Why a file could not be made or written there, from the system's error number.
+QString Reason(int error, const QString &folder, bool opening)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("in den Ordner %1 darf nicht geschrieben werden").arg(Quoted(folder));
+    case EROFS:
+        return QStringLiteral("der Ordner %1 ist schreibgeschützt").arg(Quoted(folder));
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("auf dem Datenträger ist nicht genug Platz");
+    case EFBIG:
+        return QStringLiteral("die Datei wäre größer, als dort erlaubt ist");
+    case ENAMETOOLONG:
+        return QStringLiteral("der Name ist zu lang");
+    default:
+        return opening ? QStringLiteral("im Ordner %1 lässt sich keine Datei anlegen").arg(Quoted(folder))
+                       : QStringLiteral("die Datei ließ sich nicht zu Ende schreiben");
+    }
+}
+
+[[noreturn]] void Fail(const QString &fileName, const QString &reason)
+{
+    throw PictureNotSaved(QStringLiteral("Das Bild konnte nicht gespeichert werden: %1, denn %2")
+                              .arg(Quoted(QFileInfo(fileName).absoluteFilePath()), reason));
+}
+
+} // namespace
+
+QString SuggestedPictureName(const QString &altitudeText, const QString &decimalSeparator)
+{
+    const QString altitude = ReadableAltitude(altitudeText, decimalSeparator);
+    return altitude.isEmpty() ? QStringLiteral("Kreisbahn.png") : QStringLiteral("Kreisbahn %1 km.png").arg(altitude);
+}
+
+void DescribePicture(QImage &picture, const Readouts &readouts, const QString &decimalSeparator)
+{
+    const QString altitude = ReadableAltitude(readouts.Altitude, decimalSeparator);
+    QString title = QStringLiteral("Kreisbahn um die Erde");
+    if (!altitude.isEmpty()) {
+        title = QStringLiteral("Kreisbahn in %1 km Höhe").arg(altitude);
+        picture.setText(QStringLiteral("Höhe"), altitude + QStringLiteral(" km"));
+    }
+    QString description = title + u'.';
+    if (!readouts.Speed.isEmpty()) {
+        picture.setText(QStringLiteral("Geschwindigkeit"), readouts.Speed);
+        description += QStringLiteral(" Geschwindigkeit: %1.").arg(readouts.Speed.trimmed());
+    }
+    if (!readouts.Period.isEmpty()) {
+        picture.setText(QStringLiteral("Umlaufdauer"), readouts.Period);
+        description += QStringLiteral(" Umlaufdauer (h : m : s): %1.").arg(readouts.Period.trimmed());
+    }
+    picture.setText(QStringLiteral("Title"), title);
+    picture.setText(QStringLiteral("Description"), description);
+}
+
+void WritePicture(const QImage &picture, const QString &fileName)
+{
+    // Made in memory first: the file is then written in one go, and a picture that cannot be
+    // made never touches the folder.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (QImageWriter writer(&buffer, "png"); !writer.write(picture))
+        Fail(fileName, QStringLiteral("das Bild ließ sich nicht als PNG anlegen"));
+
+    const QFileInfo target(fileName);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        Fail(fileName, QStringLiteral("den Ordner %1 gibt es nicht").arg(Quoted(folder.filePath())));
+    if (!folder.isDir())
+        Fail(fileName, QStringLiteral("%1 ist kein Ordner").arg(Quoted(folder.filePath())));
+    if (target.isDir())
+        Fail(fileName, QStringLiteral("unter diesem Namen steht schon ein Ordner"));
+    if (target.exists() && !target.isWritable())
+        Fail(fileName, QStringLiteral("die Datei, die schon dort steht, ist schreibgeschützt"));
+
+    QSaveFile file(fileName);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        Fail(fileName, Reason(error, folder.filePath(), true));
+    }
+    errno = 0;
+    // Left uncommitted, the temporary file is removed with the QSaveFile.
+    if (file.write(png) != png.size() || !file.commit()) {
+        const int error = errno;
+        Fail(fileName, Reason(error, folder.filePath(), false));
+    }
+}

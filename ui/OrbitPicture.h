@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <stdexcept>
+
+// What the readouts show beside the picture; empty where a readout shows nothing.
+struct Readouts {
+    QString Altitude; // the altitude field's text, in km
+    QString Speed;
+    QString Period;
+};
+
+// The name a save suggests, "Kreisbahn 800 km.png", from the altitude field's text; where that
+// text is no altitude (pasted text the field kept), "Kreisbahn.png", so that nothing pasted can
+// make the name point into another folder.
+QString SuggestedPictureName(const QString &altitudeText, const QString &decimalSeparator);
+
+// Writes what a teacher would note under the picture into it as texts that image viewers show:
+// a title, a description and the readouts, each under its German name ("Höhe",
+// "Geschwindigkeit", "Umlaufdauer") and exactly as shown. Only an altitude that reads as one
+// is named.
+void DescribePicture(QImage &picture, const Readouts &readouts, const QString &decimalSeparator);
+
+// A picture that could not be saved; what() is the German sentence the user sees, in UTF-8.
+class PictureNotSaved : public std::runtime_error {
+public:
+    explicit PictureNotSaved(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
+};
+
+// Writes the picture as a PNG file under that name: first to a temporary file in the same
+// folder, then renamed, so that a failure leaves neither a half-written file nor a changed old
+// one. Throws PictureNotSaved naming the file and the reason.
+void WritePicture(const QImage &picture, const QString &fileName);

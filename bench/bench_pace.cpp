@@ -86,7 +86,9 @@ Figures Fly(TForm1 &form, const Flight &flight)
     Clock::duration longestGap{};
     std::vector<double> perFrame(std::size_t((StepTimes.back() - StepTimes.front()) / Frame) + 1);
     for (std::size_t i = 1; i < StepTimes.size(); ++i) {
-        longestGap = std::max(longestGap, StepTimes[i] - StepTimes[i - 1]);
+        // Between two steps: the first one's time also holds the set-up's repaint of the area.
+        if (i > 1)
+            longestGap = std::max(longestGap, StepTimes[i] - StepTimes[i - 1]);
         perFrame[std::size_t((StepTimes[i] - StepTimes.front()) / Frame)] += 1;
     }
     return {wall / (double(steps) / Pace), cpu / wall, std::chrono::duration<double, std::milli>(longestGap).count(),

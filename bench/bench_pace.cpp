@@ -44,9 +44,9 @@ struct Flight {
 constexpr Flight Flights[] = {{"800", 24'209}, {"35786", 344'655}};
 
 struct Figures {
-    double wallRatio;      // wall time ÷ (steps ÷ pace)
-    double cpuShare;       // process CPU ÷ wall time
-    double longestGapMs;   // between two steps
+    double wallRatio;       // wall time ÷ (steps ÷ pace)
+    double cpuShare;        // process CPU ÷ wall time
+    double longestGapMs;    // between two steps
     double framePercentile; // 99th percentile of steps in a 60 Hz frame
 };
 

@@ -536,19 +536,19 @@ void TestOrbitPicture::failures_data()
     // WHERE is the file's name inside a fresh folder ("{folder}"); REASON what the box says
     // after "denn", with "{dir}" for the folder that is named.
     QTest::addRow("a folder that does not exist") << "{folder}/fehlt/Kreisbahn 800 km.png"
-                                                  << "den Ordner „\u2068{folder}/fehlt\u2069“ gibt es nicht";
+                                                  << "den Ordner „{folder}/fehlt“ gibt es nicht";
     QTest::addRow("a name inside a file") << "{folder}/Datei/Kreisbahn 800 km.png"
-                                          << "„\u2068{folder}/Datei\u2069“ ist kein Ordner";
+                                          << "„{folder}/Datei“ ist kein Ordner";
     QTest::addRow("a name that is a folder") << "{folder}/Ordner"
                                              << "unter diesem Namen steht schon ein Ordner";
     // No one may make files in /proc, root neither: others are refused the permission, root is
     // told there is no such entry.
     QTest::addRow("a folder where no file can be made")
         << "/proc/Kreisbahn 800 km.png"
-        << (geteuid() == 0 ? "im Ordner „\u2068/proc\u2069“ lässt sich keine Datei anlegen"
-                           : "in den Ordner „\u2068/proc\u2069“ darf nicht geschrieben werden");
+        << (geteuid() == 0 ? "im Ordner „/proc“ lässt sich keine Datei anlegen"
+                           : "in den Ordner „/proc“ darf nicht geschrieben werden");
     QTest::addRow("a read-only folder") << "{folder}/schreibgeschützt/Kreisbahn 800 km.png"
-                                        << "in den Ordner „\u2068{folder}/schreibgeschützt\u2069“ darf nicht "
+                                        << "in den Ordner „{folder}/schreibgeschützt“ darf nicht "
                                            "geschrieben werden";
     // The file system refuses the bytes once the file has been begun, as on a full disk.
     QTest::addRow("the write breaks off") << "{folder}/Kreisbahn 800 km.png"
@@ -600,9 +600,8 @@ void TestOrbitPicture::failures()
         }
         window->Pictures->SavePictureTo(fileName);
         setrlimit(RLIMIT_FSIZE, &previous);
-        QCOMPARE(boxes.Texts,
-                 QStringList({QStringLiteral("Das Bild konnte nicht gespeichert werden: „\u2068%1\u2069“, denn %2.")
-                                  .arg(fileName, QString(reason).replace("{folder}", folder.path()))}));
+        QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Das Bild konnte nicht gespeichert werden: „%1“, denn %2.")
+                                               .arg(fileName, QString(reason).replace("{folder}", folder.path()))}));
         QVERIFY(boxes.Critical);
     }
     // Nothing left behind, nothing else changed.

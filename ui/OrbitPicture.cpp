@@ -25,7 +25,7 @@ QString ReadableAltitude(const QString &altitudeText, const QString &decimalSepa
 
 QString Quoted(const QString &path)
 {
-    return u'„' + QuotedText(QDir::toNativeSeparators(path)) + u'“';
+    return QuotedText(QDir::toNativeSeparators(path), u'„', u'“');
 }
 
 // Why a file could not be made or written there, from the system's error number.

@@ -123,7 +123,7 @@ long long LeadingExponent(const std::string &mantissa, qsizetype integerDigits, 
 
 } // namespace
 
-QString QuotedText(const QString &text)
+QString QuotedText(const QString &text, QChar open, QChar close)
 {
     qsizetype length = text.size();
     if (length > MaxQuotedLength) {
@@ -136,13 +136,13 @@ QString QuotedText(const QString &text)
     QString quoted;
     if (!CanTurnDirection(shown)) {
         quoted.reserve(shown.size() + 3);
-        quoted.append(u'\'').append(shown).append(cut).append(u'\'');
+        quoted.append(open).append(shown).append(cut).append(close);
         return quoted;
     }
     // The left-to-right mark makes the sentence's own direction plain to a reader that takes it
     // from the first strong character without skipping isolates, as Qt 6.4's text document does
     // in the error box: a quoted Hebrew text would otherwise turn the whole sentence round.
-    quoted.append(QChar(LeftToRightMark)).append(u'\'').append(Isolated(shown, cut)).append(u'\'');
+    quoted.append(QChar(LeftToRightMark)).append(open).append(Isolated(shown, cut)).append(close);
     return quoted;
 }
 

@@ -19,13 +19,13 @@ private:
     QString FullMessage;
 };
 
-// The user's text as a message quotes it, in apostrophes, shortened with "…" beyond what an error
-// box can usefully show (MaxQuotedLength characters), so that a huge paste is never laid out whole.
-// Where the shown text holds a character that can change direction (right-to-left letters, Arabic
-// numbers, embeddings, overrides, isolates, paragraph breaks), the quote is a directional isolate
-// after a left-to-right mark, so that nothing in it can reorder the sentence around it; any other
-// text is quoted as it stands.
-QString QuotedText(const QString &text);
+// The user's text as a message quotes it, between open and close (apostrophes unless told
+// otherwise), shortened with "…" beyond what an error box can usefully show (MaxQuotedLength
+// characters), so that a huge paste is never laid out whole. Where the shown text holds a character
+// that can change direction (right-to-left letters, Arabic numbers, embeddings, overrides, isolates,
+// paragraph breaks), the quote is a directional isolate after a left-to-right mark, so that nothing
+// in it can reorder the sentence around it; any other text is quoted as it stands.
+QString QuotedText(const QString &text, QChar open = u'\'', QChar close = u'\'');
 inline constexpr qsizetype MaxQuotedLength = 200;
 
 // Blanks, an optional sign, decimal digits with at most one decimalSeparator, an optional

@@ -126,14 +126,19 @@ for round in $(seq "$rounds"); do
         echo "$output"
     done
 done
-# column_of WINDOW_SYSTEM N: the median over the rounds of the Nth figure of its summaries.
-column_of() {
-    local summary
-    for summary in "${summaries[@]}"; do
-        if [ "${summary%%|*}" = "$1" ]; then
-            awk -v n="$2" '{ print $n }' <<<"${summary#*|}"
+# median_column ARRAY KEY N: the median over the rounds of the Nth figure of the entries
+# "KEY|figures ..." in the named array.
+median_column() {
+    local -n entries=$1
+    local entry
+    for entry in "${entries[@]}"; do
+        if [ "${entry%%|*}" = "$2" ]; then
+            awk -v n="$3" '{ print $n }' <<<"${entry#*|}"
         fi
     done | median_of
+}
+column_of() {
+    median_column summaries "$@"
 }
 echo "### window systems side by side: median of $rounds rounds, the window maximised on 1920 x 1080"
 printf '  %-18s %14s %14s %12s %16s\n' "" "800 km: us/step" "(CPU)" "800 km run" "35,786 km run"
@@ -168,14 +173,8 @@ for round in $(seq "$rounds"); do
         echo "$output"
     done
 done
-# paced_column KEY N: the median over the rounds of the Nth figure of the flights under KEY.
 paced_column() {
-    local entry
-    for entry in "${paced[@]}"; do
-        if [ "${entry%%|*}" = "$1" ]; then
-            awk -v n="$2" '{ print $n }' <<<"${entry#*|}"
-        fi
-    done | median_of
+    median_column paced "$@"
 }
 echo "### paced flights side by side: median of $rounds rounds, 12,000 steps a second"
 printf '  %-26s %-10s %11s %8s %13s %18s\n' "" "flight" "wall ratio" "CPU %" "longest gap" "99 % steps/frame"

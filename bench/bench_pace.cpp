@@ -7,7 +7,7 @@
 // pace ÷ 60 steps). The step times come from the run's own clock, which a paced run reads once
 // after every step.
 //
-// usage: bench_pace [rounds] (default 3)
+// usage: bench_pace [rounds] (default 3), after one flight at 800 km that warms up and is left out
 // Needs a window manager or compositor that maximises the window, as the program shows it;
 // bench/run_benchmarks.sh runs it on each window system and at 150 %.
 #include "OrbitModel.h"
@@ -48,6 +48,9 @@ struct Figures {
     double cpuShare;        // process CPU ÷ wall time
     double longestGapMs;    // between two steps
     double framePercentile; // 99th percentile of steps in a 60 Hz frame
+    // Where a flight's time beyond its steps goes, in ms: Start's set-up before the first step, the
+    // first step (which repaints the cleared area), and what follows the last step (the period shown).
+    double setUpMs, firstStepMs, afterLastStepMs;
 };
 
 std::int64_t ProcessCpuNanoseconds()
@@ -74,7 +77,8 @@ Figures Fly(TForm1 &form, const Flight &flight)
     const std::int64_t cpuStart = ProcessCpuNanoseconds();
     const Clock::time_point wallStart = Clock::now();
     form.Button1->click();
-    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const Clock::time_point wallEnd = Clock::now();
+    const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
     const double cpu = double(ProcessCpuNanoseconds() - cpuStart) / 1e9;
 
     const long steps = std::lround(Orbit.Elapsed / Orbit.TimeStep);
@@ -91,8 +95,14 @@ Figures Fly(TForm1 &form, const Flight &flight)
             longestGap = std::max(longestGap, StepTimes[i] - StepTimes[i - 1]);
         perFrame[std::size_t((StepTimes[i] - StepTimes.front()) / Frame)] += 1;
     }
-    return {wall / (double(steps) / Pace), cpu / wall, std::chrono::duration<double, std::milli>(longestGap).count(),
-            Percentile(perFrame, 0.99)};
+    const auto ms = [](Clock::duration time) { return std::chrono::duration<double, std::milli>(time).count(); };
+    return {wall / (double(steps) / Pace),
+            cpu / wall,
+            ms(longestGap),
+            Percentile(perFrame, 0.99),
+            ms(StepTimes[0] - wallStart),
+            ms(StepTimes[1] - StepTimes[0]),
+            ms(wallEnd - StepTimes.back())};
 }
 
 template <typename Figure>
@@ -122,14 +132,19 @@ int main(int argc, char *argv[])
     }
     form.ScrollBar2->setValue(50);
 
+    // The program's first Start lays out and paints what it never has before (80 ms or more): a
+    // warm-up flight, left out, so that the rounds tell the pace of the flights a class watches.
+    Fly(form, Flights[0]);
     std::vector<Figures> results[std::size(Flights)];
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d:", round);
         for (std::size_t i = 0; i < std::size(Flights); ++i) {
             const Figures figures = Fly(form, Flights[i]);
             results[i].push_back(figures);
-            std::printf("  %s km %.3f (CPU %.1f %%, gap %.1f ms, %.0f steps/frame)", Flights[i].altitudeKm,
-                        figures.wallRatio, 100 * figures.cpuShare, figures.longestGapMs, figures.framePercentile);
+            std::printf("  %s km %.3f (CPU %.1f %%, gap %.1f ms, %.0f steps/frame; set-up %.1f, first step %.1f, "
+                        "period %.1f ms)",
+                        Flights[i].altitudeKm, figures.wallRatio, 100 * figures.cpuShare, figures.longestGapMs,
+                        figures.framePercentile, figures.setUpMs, figures.firstStepMs, figures.afterLastStepMs);
         }
         std::printf("\n");
         std::fflush(stdout);

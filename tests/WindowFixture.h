@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // Fails the running test at once, naming the box's text, when an error box opens that no
@@ -66,16 +67,20 @@ inline std::unique_ptr<TForm1> OpenWindow()
     return window;
 }
 
-// Records each error box that opens and closes it with its OK button, as a user would.
+// Records each error box that opens and closes it with its OK button, as a user would. Where
+// given, it waits with each box until ready(box) holds and shows it to seen(box) before closing it.
 class ErrorBoxWatcher : public QObject {
 public:
-    ErrorBoxWatcher()
+    explicit ErrorBoxWatcher(std::function<bool(QMessageBox *)> ready = {},
+                             std::function<void(QMessageBox *)> seen = {})
     {
         ++UnexpectedBoxGuard::Watchers;
-        connect(&Poll, &QTimer::timeout, this, [this] {
+        connect(&Poll, &QTimer::timeout, this, [this, ready, seen] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            if (!box || (ready && !ready(box)))
                 return;
+            if (seen)
+                seen(box);
             Texts << box->text();
             Captions << box->windowTitle();
             Critical = Critical && box->icon() == QMessageBox::Critical;

@@ -53,30 +53,13 @@ QImage PixelsRound(TForm1 *form, QWidget *control)
     return form->grab(place.adjusted(-4, -4, 4, 4)).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Closes each error box with OK, as ErrorBoxWatcher does, once the keyboard acts in it; counts
-// the boxes and the focus frames drawn inside them.
-class FocusInBoxes : public QObject {
-public:
-    FocusInBoxes()
-    {
-        ++UnexpectedBoxGuard::Watchers;
-        connect(&Poll, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isAncestorOf(QApplication::focusWidget()))
-                return;
-            ++Boxes;
-            FramesInside += int(box->findChildren<QFocusFrame *>().size());
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
-        Poll.start(5);
-    }
-    ~FocusInBoxes() override { --UnexpectedBoxGuard::Watchers; }
-
-    int Boxes = 0;
+// Closes each error box with OK once the keyboard acts in it; counts the focus frames drawn
+// inside the boxes.
+struct FocusInBoxes {
     int FramesInside = 0;
-
-private:
-    QTimer Poll;
+    ErrorBoxWatcher Watcher{
+        [](QMessageBox *box) { return box->isAncestorOf(QApplication::focusWidget()); },
+        [this](QMessageBox *box) { FramesInside += int(box->findChildren<QFocusFrame *>().size()); }};
 };
 
 } // namespace
@@ -603,13 +586,13 @@ void TestWindow::focusFrameAfterErrorBox()
     // The offscreen platform, unlike a window manager, gives the window no focus back after a box.
     const auto windowManagerRefocuses = [&] { QApplication::setActiveWindow(form.get()); };
     PasteInto(form->Edit2, "abc");
-    QCOMPARE(boxes.Boxes, 1);
+    QCOMPARE(boxes.Watcher.Texts.size(), 1);
     windowManagerRefocuses();
     QCOMPARE(QApplication::focusWidget(), form->Edit2);
     QTest::keyClick(form->Edit2, Qt::Key_Tab);
     if (startPressed) {
         QTest::keyClick(form->Button1, Qt::Key_Space);
-        QCOMPARE(boxes.Boxes, 2);
+        QCOMPARE(boxes.Watcher.Texts.size(), 2);
         windowManagerRefocuses();
         QCOMPARE(QApplication::focusWidget(), form->Button1);
         QTest::keyClick(form->Button1, Qt::Key_Tab);

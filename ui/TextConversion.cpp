@@ -1,5 +1,7 @@
 #include "TextConversion.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -43,16 +45,9 @@ bool CanTurnDirection(char32_t c)
 
 bool CanTurnDirection(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (CanTurnDirection(c))
-            return true;
-    }
-    return false;
+    // Characters beyond U+FFFF count whole: the shown part is short, so its copy costs nothing.
+    const QList<uint> characters = text.toUcs4();
+    return std::any_of(characters.begin(), characters.end(), [](uint c) { return CanTurnDirection(char32_t(c)); });
 }
 
 // The quoted text as a directional isolate. Our closing mark must close our own isolate: a

@@ -25,6 +25,7 @@ test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng loc
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
 test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
+test_packages+=(poppler-utils)  # pdftotext reads the worksheet's texts back
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

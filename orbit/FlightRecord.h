@@ -12,7 +12,7 @@ struct FlightRecord {
     std::string PeriodText;         // "1 : 40 : 52", as the period readout shows it
     std::int64_t PeriodSeconds = 0; // the rounded period the readout shows
     double RadiusKm = 0;            // altitude + the Earth's radius
-    double KeplerRatio = 0;         // T² / r³, T in s and r in 1,000 km: about 99.0
+    double KeplerRatio = 0;         // T² / r³, T in s and r in 1,000 km: about 99,000
 };
 
 // The row of a flight on the orbit set up at altitudeMetres with setUpSpeed (m/s) that showed

@@ -30,7 +30,7 @@ double TickStep(double range)
 
 QString Number(double value)
 {
-    return QLocale::system().toString(value, 'f', QLocale::FloatingPointShortest);
+    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "MeasurementSeries.h"
 
+#include "ReadoutTexts.h"
+
 #include <algorithm>
 
 MeasurementSeries::MeasurementSeries(QObject *parent)
@@ -38,13 +40,16 @@ void MeasurementSeries::Clear()
 QString MeasurementSeries::CellText(int row, int column, bool grouped) const
 {
     const FlightRecord &record = Records.at(row);
-    // Read afresh, so that a change of the regional settings shows in the next texts.
-    QLocale locale = QLocale::system();
+    // The user's locale, read afresh for every text.
+    QLocale locale;
     if (!grouped)
         locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Heights as the altitude field shows them, without grouping.
+    QLocale heights = locale;
+    heights.setNumberOptions(QLocale::OmitGroupSeparator);
     switch (column) {
     case Altitude:
-        return locale.toString(record.AltitudeKm, 'f', QLocale::FloatingPointShortest);
+        return heights.toString(record.AltitudeKm, 'f', QLocale::FloatingPointShortest);
     case SpeedMs:
         return locale.toString(static_cast<qlonglong>(record.SpeedMs));
     case SpeedKmh:
@@ -54,9 +59,10 @@ QString MeasurementSeries::CellText(int row, int column, bool grouped) const
     case PeriodSeconds:
         return locale.toString(static_cast<qlonglong>(record.PeriodSeconds));
     case Radius:
-        return locale.toString(record.RadiusKm, 'f', QLocale::FloatingPointShortest);
+        return heights.toString(record.RadiusKm, 'f', QLocale::FloatingPointShortest);
     case KeplerRatio:
-        return locale.toString(record.KeplerRatio, 'f', 2);
+        // About 99,000 in these units: whole numbers show the law as well as any decimals would.
+        return locale.toString(static_cast<qlonglong>(RoundHalfEven(record.KeplerRatio)));
     default:
         return {};
     }

@@ -22,8 +22,10 @@ public:
     void Clear();
     const QList<FlightRecord> &Rows() const { return Records; }
 
-    // A cell as the table shows it, its thousands grouped as the readouts are; grouped false
-    // gives the bare number with the locale's decimal separator, which spreadsheets read.
+    // A cell as the table shows it, in the default locale (the user's): heights bare as the
+    // altitude field shows them, the other numbers' thousands grouped as the readouts are;
+    // grouped false leaves every number bare, with the locale's decimal separator, as
+    // spreadsheets read it.
     QString CellText(int row, int column, bool grouped = true) const;
     static QString HeaderText(int column);
 

@@ -23,8 +23,9 @@ constexpr double Margin = 0.2;
 QColor OrbitColour(int row)
 {
     // Okabe and Ito's colours without their yellow and their black, which vanish on white or on
-    // a dark theme's background.
-    static constexpr std::array<QRgb, 6> colours{0x0072B2, 0xE69F00, 0x009E73, 0xCC79A7, 0xD55E00, 0x56B4E9};
+    // a dark theme's background, and without their reddish purple, which red-green colour blind
+    // eyes hardly tell from their blue.
+    static constexpr std::array<QRgb, 5> colours{0x0072B2, 0xE69F00, 0x009E73, 0xD55E00, 0x56B4E9};
     return QColor(colours[static_cast<std::size_t>(row) % colours.size()]);
 }
 

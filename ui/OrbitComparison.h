@@ -13,7 +13,7 @@ class MeasurementSeries;
 class QPainter;
 
 // The colour of the n-th row's orbit, from a set that stays apart for red-green colour blindness
-// (Okabe and Ito) and shows on light and dark backgrounds alike; after seven it starts again.
+// (Okabe and Ito) and shows on light and dark backgrounds alike; after five it starts again.
 QColor OrbitColour(int row);
 
 // "Bahnen im Vergleich": every row's orbit as a circle round the Earth, all at one scale that

@@ -18,11 +18,13 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -108,7 +110,12 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
     setTabOrder(CopyButton, SaveCsvButton);
     setTabOrder(SaveCsvButton, SaveWorksheetButton);
     setTabOrder(SaveWorksheetButton, CloseButton);
-    resize(980, 720);
+    // Wide enough for every column's header, at the desktop's font and scale.
+    Table->resizeColumnsToContents();
+    const int tableWidth = Table->verticalHeader()->sizeHint().width() + Table->horizontalHeader()->length()
+                           + 2 * Table->frameWidth() + Table->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(980, tableWidth + margins.left() + margins.right()), 720);
 }
 
 void MeasurementWindow::DeleteRows()

@@ -137,6 +137,7 @@ private slots:
     void copiedTable();
     void csvBytes_data();
     void csvBytes();
+    void worksheetPage_data();
     void worksheetPage();
     void failedSave_data();
     void failedSave();
@@ -337,11 +338,21 @@ void TestMeasurements::csvBytes()
     QCOMPARE(FilesIn(folder.path()), QStringList({"Messreihe.csv"}));
 }
 
+void TestMeasurements::worksheetPage_data()
+{
+    QTest::addColumn<int>("repeats");
+    QTest::addRow("three flights") << 1;
+    // A class that flies all lesson long: every row still on the one page.
+    QTest::addRow("sixty flights") << 20;
+}
+
 void TestMeasurements::worksheetPage()
 {
+    QFETCH(int, repeats);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MeasurementSeries series;
-    SampleRows(series);
+    for (int i = 0; i < repeats; ++i)
+        SampleRows(series);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString fileName = folder.filePath("Arbeitsblatt.pdf");
@@ -378,6 +389,8 @@ void TestMeasurements::worksheetPage()
         if (!page.contains(piece))
             missing << piece;
     }
+    // Each row's period once per row on the page.
+    QCOMPARE(page.count(QStringLiteral("23 : 56 : 4")), repeats);
     QVERIFY2(missing.isEmpty(), qPrintable("missing " + missing.join(" | ") + " in:\n" + page));
 }
 
@@ -468,6 +481,14 @@ void TestMeasurements::comparisonCircles()
     }
     QCOMPARE(layout.EarthRadius / largest, 6378 / 42164.0);
     QCOMPARE(layout.Circles.at(0).Label, "800 km");
+    // A height flown again: the first one's circle and colour, no second label.
+    series.Add(RecordFlight(800e3, 7451.9028, 6052));
+    const OrbitComparisonLayout again = LayOutComparison(series, area);
+    QCOMPARE(again.Circles.at(3).Radius, layout.Circles.at(0).Radius);
+    QCOMPARE(again.Circles.at(3).Colour, OrbitColour(0));
+    QCOMPARE(RowColour(series, 3), OrbitColour(0));
+    QCOMPARE(again.Circles.at(3).Label, QString());
+    series.Remove({3});
 
     // Drawn where the layout puts them, each in its colour (looked at straight below the centre,
     // where no label stands).

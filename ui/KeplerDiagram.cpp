@@ -111,7 +111,7 @@ void PaintKeplerDiagram(QPainter &painter, const MeasurementSeries &series, cons
                      Qt::AlignLeft | Qt::AlignTop, QStringLiteral("T = 2π √(r³ / GM)"));
     for (int i = 0; i < layout.Points.size(); ++i) {
         painter.setPen(QPen(ink, 1));
-        painter.setBrush(OrbitColour(i));
+        painter.setBrush(RowColour(series, i));
         painter.drawEllipse(layout.Points.at(i), 3 * width, 3 * width);
     }
     painter.restore();

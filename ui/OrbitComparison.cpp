@@ -29,6 +29,26 @@ QColor OrbitColour(int row)
     return QColor(colours[static_cast<std::size_t>(row) % colours.size()]);
 }
 
+namespace {
+
+// The heights of the series, each once, in the order first flown.
+QList<double> Heights(const MeasurementSeries &series)
+{
+    QList<double> heights;
+    for (const FlightRecord &row : series.Rows()) {
+        if (!heights.contains(row.AltitudeKm))
+            heights.append(row.AltitudeKm);
+    }
+    return heights;
+}
+
+} // namespace
+
+QColor RowColour(const MeasurementSeries &series, int row)
+{
+    return OrbitColour(static_cast<int>(Heights(series).indexOf(series.Rows().at(row).AltitudeKm)));
+}
+
 OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area)
 {
     OrbitComparisonLayout layout;
@@ -38,16 +58,24 @@ OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QR
         largest = std::max(largest, row.RadiusKm);
     const double scale = std::min(area.width(), area.height()) / 2 * (1 - Margin) / largest;
     layout.EarthRadius = EarthRadiusKm * scale;
-    const int count = series.rowCount();
-    for (int i = 0; i < count; ++i) {
+    // A height flown again shares its circle's colour and label: one label for each height.
+    const QList<double> heights = Heights(series);
+    QList<double> labelled;
+    for (int i = 0; i < series.rowCount(); ++i) {
         const FlightRecord &row = series.Rows().at(i);
         OrbitCircle circle;
         circle.Radius = row.RadiusKm * scale;
-        circle.Colour = OrbitColour(i);
-        circle.Label = series.CellText(i, MeasurementSeries::Altitude) + QStringLiteral(" km");
-        // Each label at its own angle round the circle, so that close orbits keep theirs apart.
-        const double angle = std::numbers::pi / 4 + 2 * std::numbers::pi * i / count;
-        circle.LabelAt = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+        const qsizetype label = heights.indexOf(row.AltitudeKm);
+        circle.Colour = OrbitColour(static_cast<int>(label));
+        if (!labelled.contains(row.AltitudeKm)) {
+            labelled.append(row.AltitudeKm);
+            circle.Label = series.CellText(i, MeasurementSeries::Altitude) + QStringLiteral(" km");
+            // Each label at its own angle round the circle, so that close orbits keep theirs apart.
+            const double angle =
+                std::numbers::pi / 4
+                + 2 * std::numbers::pi * static_cast<double>(label) / static_cast<double>(heights.size());
+            circle.LabelAt = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+        }
         layout.Circles.append(circle);
     }
     return layout;
@@ -75,6 +103,8 @@ void PaintComparison(QPainter &painter, const MeasurementSeries &series, const Q
     // The labels over all circles: a dot in the orbit's colour where the label belongs, the text in ink.
     const QFontMetricsF metrics(painter.font());
     for (const OrbitCircle &circle : layout.Circles) {
+        if (circle.Label.isEmpty())
+            continue;
         painter.setPen(QPen(ink, 1));
         painter.setBrush(circle.Colour);
         painter.drawEllipse(circle.LabelAt, 2 * width, 2 * width);

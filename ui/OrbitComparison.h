@@ -15,6 +15,8 @@ class QPainter;
 // The colour of the n-th row's orbit, from a set that stays apart for red-green colour blindness
 // (Okabe and Ito) and shows on light and dark backgrounds alike; after five it starts again.
 QColor OrbitColour(int row);
+// The colour of a row's orbit in the series: a height flown again keeps the colour it had first.
+QColor RowColour(const MeasurementSeries &series, int row);
 
 // "Bahnen im Vergleich": every row's orbit as a circle round the Earth, all at one scale that
 // fits the largest into the area, the Earth to the same scale.

@@ -22,15 +22,20 @@ QStringList Line(const MeasurementSeries &series, int row, bool grouped)
     return cells;
 }
 
-// The table on the worksheet: header and rows in a grid of lines, each row as tall as the page has room for.
+// The table on the worksheet: header and rows in a grid of lines. However many rows the class
+// flew, they share the room left on the page, their text made smaller where they must be narrow.
 void PaintTable(QPainter &painter, const MeasurementSeries &series, const QRectF &area)
 {
-    const int lines = series.rowCount() + 1;
-    const QFontMetricsF metrics(painter.font());
-    const double rowHeight = std::min(metrics.height() * 1.6, area.height() / std::max(lines, 1));
-    const double headerHeight = std::min(metrics.height() * 3.4, area.height() / 4);
-    const double columnWidth = area.width() / int(MeasurementSeries::ColumnCount);
     painter.save();
+    const QFontMetricsF metrics(painter.font());
+    const double headerHeight = std::min(metrics.height() * 3.4, area.height() / 4);
+    const double rowHeight =
+        std::min(metrics.height() * 1.6, (area.height() - headerHeight) / std::max(series.rowCount(), 1));
+    const double headerFont = painter.font().pointSizeF();
+    QFont rowFont = painter.font();
+    if (rowHeight < metrics.height() * 1.2)
+        rowFont.setPointSizeF(headerFont * rowHeight / (metrics.height() * 1.2));
+    const double columnWidth = area.width() / int(MeasurementSeries::ColumnCount);
     painter.setPen(QPen(Qt::black, 0));
     for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
         const QRectF cell(area.left() + column * columnWidth, area.top(), columnWidth, headerHeight);
@@ -38,6 +43,7 @@ void PaintTable(QPainter &painter, const MeasurementSeries &series, const QRectF
         painter.drawText(cell.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap,
                          MeasurementSeries::HeaderText(column));
     }
+    painter.setFont(rowFont);
     for (int row = 0; row < series.rowCount(); ++row) {
         for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
             const QRectF cell(area.left() + column * columnWidth, area.top() + headerHeight + row * rowHeight,

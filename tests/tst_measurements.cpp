@@ -56,6 +56,21 @@ QStringList FilesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Answers the question that the next modal box asks by the button with this text.
 void AnswerNextQuestion(const QString &button, QString *question)
 {
@@ -134,6 +149,7 @@ private slots:
     void nestedStartAddsOneRow();
     void sameHeightTwice();
     void deletion();
+    void copiedTable_data();
     void copiedTable();
     void csvBytes_data();
     void csvBytes();
@@ -146,6 +162,7 @@ private slots:
     void diagramPointsAndCurve();
     void windowBesideTheMainOne();
     void windowForScreenReaders();
+    void paintsPerFlight();
 };
 
 void TestMeasurements::rowsFromRealFlights_data()
@@ -273,13 +290,30 @@ void TestMeasurements::deletion()
     QCOMPARE(series.rowCount(), 0);
 }
 
+void TestMeasurements::copiedTable_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addRow("Tabelle kopieren") << false;
+    QTest::addRow("Ctrl+C in the table") << true;
+}
+
 void TestMeasurements::copiedTable()
 {
+    QFETCH(bool, byKey);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MeasurementSeries series;
     SampleRows(series);
     MeasurementWindow window(&series);
-    QTest::mouseClick(window.CopyButton, Qt::LeftButton);
+    QGuiApplication::clipboard()->clear();
+    if (byKey) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        window.Table->setFocus();
+        QTest::keyClick(window.Table, Qt::Key_C, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(window.CopyButton, Qt::LeftButton);
+    }
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
     QVERIFY(copied);
     // Bare numbers with the decimal comma: a German spreadsheet takes each as a number.
@@ -609,13 +643,14 @@ void TestMeasurements::windowForScreenReaders()
     QApplication::setActiveWindow(&window);
     window.Table->setFocus();
     QStringList visited;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 9; ++i) {
         QWidget *focus = QApplication::focusWidget();
         visited << QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name);
         QTest::keyClick(focus, Qt::Key_Tab);
     }
     QCOMPARE(visited, QStringList({"Messreihe", "Zeile löschen", "Alle löschen", "Tabelle kopieren",
-                                   "Als CSV speichern …", "Arbeitsblatt als PDF speichern …", "Schließen"}));
+                                   "Als CSV speichern …", "Arbeitsblatt als PDF speichern …", "Schließen",
+                                   "Bahnen im Vergleich", "Drittes Keplersches Gesetz"}));
     QCOMPARE(QApplication::focusWidget(), window.Table);
 
     // The table read cell by cell, each cell with its column's header.
@@ -631,13 +666,39 @@ void TestMeasurements::windowForScreenReaders()
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.front()->text(QAccessible::Name), "Umlaufdauer (h : m : s)");
 
-    // The pictures in words.
-    QCOMPARE(window.Comparison->accessibleName(), "Bahnen im Vergleich");
-    QVERIFY(window.Comparison->accessibleDescription().contains("Flug 2 in 35786 km Höhe"));
-    QCOMPARE(window.Diagram->accessibleName(), "Drittes Keplersches Gesetz");
-    QVERIFY(window.Diagram->accessibleDescription().contains("Flug 1 bei r = 7178 km"));
+    // The pictures as pictures, in words.
+    QAccessibleInterface *comparison = QAccessible::queryAccessibleInterface(window.Comparison);
+    QCOMPARE(comparison->role(), QAccessible::Graphic);
+    QCOMPARE(comparison->text(QAccessible::Name), "Bahnen im Vergleich");
+    QVERIFY(comparison->text(QAccessible::Description).contains("Flug 2 in 35786 km Höhe"));
+    QAccessibleInterface *diagram = QAccessible::queryAccessibleInterface(window.Diagram);
+    QCOMPARE(diagram->role(), QAccessible::Graphic);
+    QCOMPARE(diagram->text(QAccessible::Name), "Drittes Keplersches Gesetz");
+    QVERIFY(diagram->text(QAccessible::Description).contains("Flug 1 bei r = 7178 km"));
+    // A flight added is in the words at once.
+    series.Add(RecordFlight(20200e3, 3873.0, 43122));
+    QVERIFY(comparison->text(QAccessible::Description).contains("Flug 4 in 20200 km Höhe"));
     series.Clear();
     QCOMPARE(window.Comparison->accessibleDescription(), "Nur die Erde: noch kein Flug in der Messreihe.");
+}
+
+void TestMeasurements::paintsPerFlight()
+{
+    // The series is drawn again once for a flight's row, never for the run's 24,209 steps.
+    const auto window = OpenWindow();
+    window->Button7Click();
+    MeasurementWindow *series = window->MeasurementsWindow.get();
+    QVERIFY(QTest::qWaitForWindowExposed(series));
+    QCoreApplication::processEvents();
+    PaintCounter comparison(series->Comparison);
+    PaintCounter diagram(series->Diagram);
+    PaintCounter table(series->Table->viewport());
+    window->Button1Click();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->Measurements->rowCount(), 1);
+    QCOMPARE(comparison.Paints, 1);
+    QCOMPARE(diagram.Paints, 1);
+    QVERIFY2(table.Paints <= 2, qPrintable(QString::number(table.Paints)));
 }
 
 QTEST_MAIN(TestMeasurements)

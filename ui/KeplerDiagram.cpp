@@ -138,6 +138,8 @@ KeplerDiagram::KeplerDiagram(const MeasurementSeries *series, QWidget *parent)
     , Series(series)
 {
     setAccessibleName(QStringLiteral("Drittes Keplersches Gesetz"));
+    // On the Tab chain, so that a screen reader meets the picture and reads its description.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumSize(260, 200);
     for (auto signal : {&MeasurementSeries::rowsInserted, &MeasurementSeries::rowsRemoved})
         connect(series, signal, this, &KeplerDiagram::SeriesChanged);
@@ -155,4 +157,8 @@ void KeplerDiagram::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     PaintKeplerDiagram(painter, *Series, rect(), palette().color(QPalette::Text), palette().color(QPalette::Base));
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }

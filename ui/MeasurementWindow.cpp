@@ -7,6 +7,7 @@
 #include "OrbitComparison.h"
 #include "SeriesExport.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -28,6 +29,14 @@
 #include <exception>
 
 namespace {
+
+// The two pictures are pictures to a screen reader, each read with its description.
+QAccessibleInterface *PictureInterface(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("OrbitComparison") || key == QLatin1String("KeplerDiagram"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
 
 QGroupBox *Framed(const QString &title, QWidget *content)
 {
@@ -70,6 +79,8 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
          {DeleteRowsButton, DeleteAllButton, CopyButton, SaveCsvButton, SaveWorksheetButton, CloseButton})
         button->setAutoDefault(false);
 
+    static const bool picturesInstalled = (QAccessible::installFactory(PictureInterface), true);
+    Q_UNUSED(picturesInstalled);
     Comparison = new OrbitComparison(series);
     Diagram = new KeplerDiagram(series);
 
@@ -103,6 +114,8 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto *remove = new QShortcut(QKeySequence::Delete, Table, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &MeasurementWindow::DeleteRows);
+    auto *copy = new QShortcut(QKeySequence::Copy, Table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &MeasurementWindow::CopyTable);
 
     setTabOrder(Table, DeleteRowsButton);
     setTabOrder(DeleteRowsButton, DeleteAllButton);
@@ -110,6 +123,8 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
     setTabOrder(CopyButton, SaveCsvButton);
     setTabOrder(SaveCsvButton, SaveWorksheetButton);
     setTabOrder(SaveWorksheetButton, CloseButton);
+    setTabOrder(CloseButton, Comparison);
+    setTabOrder(Comparison, Diagram);
     // Wide enough for every column's header, at the desktop's font and scale.
     Table->resizeColumnsToContents();
     const int tableWidth = Table->verticalHeader()->sizeHint().width() + Table->horizontalHeader()->length()

@@ -141,6 +141,8 @@ OrbitComparison::OrbitComparison(const MeasurementSeries *series, QWidget *paren
     , Series(series)
 {
     setAccessibleName(QStringLiteral("Bahnen im Vergleich"));
+    // On the Tab chain, so that a screen reader meets the picture and reads its description.
+    setFocusPolicy(Qt::TabFocus);
     setMinimumSize(200, 200);
     for (auto signal : {&MeasurementSeries::rowsInserted, &MeasurementSeries::rowsRemoved})
         connect(series, signal, this, &OrbitComparison::SeriesChanged);
@@ -158,4 +160,8 @@ void OrbitComparison::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     PaintComparison(painter, *Series, rect(), palette().color(QPalette::Text), palette().color(QPalette::Base));
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }

@@ -147,6 +147,7 @@ private slots:
     void runsWithoutARow_data();
     void runsWithoutARow();
     void nestedStartAddsOneRow();
+    void altitudeChangedDuringTheRun();
     void sameHeightTwice();
     void deletion();
     void copiedTable_data();
@@ -236,6 +237,22 @@ void TestMeasurements::nestedStartAddsOneRow()
     QCOMPARE(window->Edit4->text(), "1 : 32 : 33");
     QCOMPARE(window->Measurements->rowCount(), 1);
     QCOMPARE(window->Measurements->CellText(0, MeasurementSeries::PeriodShown), "1 : 32 : 33");
+}
+
+void TestMeasurements::altitudeChangedDuringTheRun()
+{
+    // The run goes on along the new orbit and shows its period: the row is the new orbit's.
+    const auto window = OpenWindow();
+    PostKey(window->ScrollBar1, Qt::Key_PageDown);
+    window->Button1Click();
+    QCOMPARE(window->Edit2->text(), "810");
+    QCOMPARE(window->Measurements->rowCount(), 1);
+    const MeasurementSeries &series = *window->Measurements;
+    QCOMPARE(series.CellText(0, MeasurementSeries::Altitude), "810");
+    QCOMPARE(QStringLiteral(" %1 m/s  =  %2 km/h")
+                 .arg(series.CellText(0, MeasurementSeries::SpeedMs), series.CellText(0, MeasurementSeries::SpeedKmh)),
+             window->Edit3->text());
+    QCOMPARE(series.CellText(0, MeasurementSeries::PeriodShown), window->Edit4->text());
 }
 
 void TestMeasurements::sameHeightTwice()

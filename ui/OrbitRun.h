@@ -13,6 +13,9 @@ void InitOrbit();
 // step's FloatingPointError ends the run and leaves it for the caller's handler to show.
 void RunOrbit();
 
+// The time step, in seconds, that the step slider gives at its position: a 200th of it.
+double TimeStepAt(int position);
+
 // The steps a second every later run flies at; 0 flies as fast as the machine allows.
 constexpr int DefaultRunPace = 12'000;
 void SetRunPace(int stepsPerSecond);

@@ -130,7 +130,7 @@ void TForm1::ScrollBar1Change()
     RunHandler([this] {
         WriteText(Edit2, QString::number(ScrollBar1->value()));
         InitOrbit();
-        Edit4->clear();
+        ClearFlightReadouts();
     });
 }
 
@@ -176,8 +176,18 @@ void TForm1::Button4Click()
 {
     Orbit.StopRequested = true;
     PaintBox1->RefreshArea();
-    Edit3->clear();
+    ClearReadouts();
+}
+
+void TForm1::ClearFlightReadouts()
+{
     Edit4->clear();
+}
+
+void TForm1::ClearReadouts()
+{
+    Edit3->clear();
+    ClearFlightReadouts();
 }
 
 void TForm1::Button2Click()

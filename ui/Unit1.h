@@ -50,6 +50,11 @@ protected:
 
 private:
     void ReadRegionalSettings();
+    // Empties what the last flight showed, which a new orbit makes stale: the period. A readout
+    // that a flight writes is cleared here, and so whenever the altitude changes or on "Löschen".
+    void ClearFlightReadouts();
+    // Empties every readout: the speed too, which InitOrbit writes again for each orbit.
+    void ClearReadouts();
     template <typename Steps>
     void RunHandler(Steps steps);
 };

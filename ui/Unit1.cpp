@@ -20,8 +20,6 @@
 #include <QScopedValueRollback>
 #include <QTextDocumentFragment>
 
-#include <exception>
-
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -83,17 +81,11 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-template <typename Steps>
-void TForm1::RunHandler(Steps steps)
+void TForm1::ShowFailure(const std::exception &failure)
 {
-    // A failure ends this handler's remaining steps here, never inside Qt; the program goes on.
-    try {
-        steps();
-    } catch (const ConversionError &error) {
-        ShowErrorBox(this, error.Message());
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    // A rejected text's message is shown whole, even where a NUL in the text cuts what() short.
+    const auto *rejected = dynamic_cast<const ConversionError *>(&failure);
+    ShowErrorBox(this, rejected ? rejected->Message() : QString::fromUtf8(failure.what()));
 }
 
 void TForm1::ReadRegionalSettings()

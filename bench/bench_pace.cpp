@@ -132,8 +132,9 @@ int main(int argc, char *argv[])
     }
     form.ScrollBar2->setValue(50);
 
-    // The program's first Start lays out and paints what it never has before (80 ms or more): a
-    // warm-up flight, left out, so that the rounds tell the pace of the flights a class watches.
+    // The program's first Start lays out and paints what it never has before, slower than any
+    // later one: a warm-up flight, left out, so that the rounds tell the pace of the flights a
+    // class watches.
     Fly(form, Flights[0]);
     std::vector<Figures> results[std::size(Flights)];
     for (int round = 1; round <= rounds; ++round) {

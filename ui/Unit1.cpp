@@ -24,7 +24,7 @@ TForm1 *Form1 = nullptr;
 
 namespace {
 
-// Each Start during a run nests one more run on the stack, 3 to 4 KB each. What must stay free
+// Each Start during a run nests one more run on the stack, a few KB each. What must stay free
 // below the deepest run: room for the error box that refuses one more, and for whatever its
 // event loop handles meanwhile (painting, a screen reader's questions), several times over.
 constexpr std::size_t StackRoomForErrorBox = 1024 * 1024;

@@ -10,6 +10,7 @@
 // usage: bench_pace [rounds] (default 3), after one flight at 800 km that warms up and is left out
 // Needs a window manager or compositor that maximises the window, as the program shows it;
 // bench/run_benchmarks.sh runs it on each window system and at 150 %.
+#include "Figures.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -120,6 +121,7 @@ int main(int argc, char *argv[])
 {
     LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     SetRunPace(Pace);

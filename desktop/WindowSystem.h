@@ -7,11 +7,11 @@
 // natively. Where no window system can be reached, found here or when Qt starts its platform, it
 // prints one sentence to stderr and the program exits with code 1.
 //
-// Qt 6.4 workaround: its Wayland plugin copies the whole window buffer at every flush while the
-// compositor still holds the last one, and a run flushes once a step; a paced flight keeps its
-// schedule natively too, but costs several times the CPU it costs through X11. Removable, and
-// native Wayland preferred, with the first Qt whose Wayland plugin copies only the damaged part:
-// none up to Qt 6.4.2; bench/run_benchmarks.sh compares the window systems.
+// Qt 6.4 workaround: Qt 6.4's Wayland plugin copies the whole window buffer at every flush while
+// the compositor still holds the last one, and a run flushes once a step; a paced flight keeps its
+// schedule natively too, but spends far more CPU than through X11. Removable, native Wayland then
+// preferred, with the first Qt whose Wayland plugin copies only the damaged part: none up to Qt
+// 6.4.2 (bench/run_benchmarks.sh compares the window systems).
 //
 // Returns false when it has already said so; main then returns 1.
 bool ChooseWindowSystem(int argc, char *argv[]);

@@ -13,9 +13,9 @@ namespace {
 
 // Qt 6.4 workaround: Qt 6.4 has no announcement event yet. Removable from Qt 6.8 on, whose
 // QAccessibleAnnouncementEvent Announce can send instead. What Orca does speak, wherever the focus
-// is, is a notification that appears: this empty one-pixel widget is one, named by the text to say. Once the
-// user acts (a key, a click) or the window moves, the news is old: the board is then hidden and
-// unnamed, so that nothing of it is left for exploring the screen to meet.
+// is, is a notification that appears: this empty one-pixel widget is one, named by the text to
+// say. Once the user acts (a key, a click) or the window moves, the news is old: the board is then
+// hidden and unnamed, so that nothing of it is left for exploring the screen to meet.
 class AnnouncementBoard : public QWidget {
     Q_OBJECT
 

@@ -17,7 +17,7 @@
 bool ChooseWindowSystem(int argc, char *argv[]);
 
 // On native Wayland, Qt loads the EGL and Mesa drivers for buffers that only OpenGL would use, a
-// large share of the program's memory; this program paints in software. Where Qt is about to take the Wayland
-// platform and the user has not set QT_WAYLAND_CLIENT_BUFFER_INTEGRATION, it sets "none". Call
-// after ChooseWindowSystem, before the application object.
+// large share of the program's memory; this program paints in software. Where Qt is about to take
+// the Wayland platform and the user has not set QT_WAYLAND_CLIENT_BUFFER_INTEGRATION, it sets
+// "none". Call after ChooseWindowSystem, before the application object.
 void LeaveOutGraphicsBuffersOnWayland(int argc, char *argv[]);

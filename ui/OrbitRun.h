@@ -14,7 +14,7 @@ void InitOrbit();
 // step's FloatingPointError ends the run and leaves it for the caller's handler to show.
 void RunOrbit();
 
-// The time step, in seconds, that the step slider gives at its position: a 200th of it.
+// The time step that the step slider gives at its position: a 200th of a second for each position.
 double TimeStepAt(int position);
 
 // The steps a second every later run flies at (DefaultRunPace until set); 0 flies as fast as the

@@ -28,8 +28,9 @@ PictureCommands::PictureCommands(TForm1 *window)
     window->addAction(SaveAction);
 
     window->PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(window->PaintBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
+    connect(window->PaintBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        Window->RunHandler([this, at] { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
+    });
 }
 
 QMenu *PictureCommands::ContextMenu()

@@ -166,9 +166,11 @@ void TForm1::Edit2Change()
 
 void TForm1::Button4Click()
 {
-    Orbit.StopRequested = true;
-    PaintBox1->RefreshArea();
-    ClearReadouts();
+    RunHandler([this] {
+        Orbit.StopRequested = true;
+        PaintBox1->RefreshArea();
+        ClearReadouts();
+    });
 }
 
 void TForm1::ClearFlightReadouts()
@@ -184,15 +186,17 @@ void TForm1::ClearReadouts()
 
 void TForm1::Button2Click()
 {
-    // Laid out only when first asked for: at start it would cost time for a box nobody sees.
-    if (Image2->text().isEmpty()) {
-        QFile info(QStringLiteral(":/info.html"));
-        if (info.open(QIODevice::ReadOnly))
-            Image2->setText(QString::fromUtf8(info.readAll()));
-    }
-    Panel5->show();
-    Button4->click();
-    Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+    RunHandler([this] {
+        // Laid out only when first asked for: at start it would cost time for a box nobody sees.
+        if (Image2->text().isEmpty()) {
+            QFile info(QStringLiteral(":/info.html"));
+            if (info.open(QIODevice::ReadOnly))
+                Image2->setText(QString::fromUtf8(info.readAll()));
+        }
+        Panel5->show();
+        Button4->click();
+        Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+    });
 }
 
 void TForm1::Button5Click()
@@ -200,14 +204,18 @@ void TForm1::Button5Click()
     // The focus goes back to the button that opened the box, as desktops return it; hidden with
     // the focus inside, the box would hand it to the altitude slider, whose next arrow key
     // changes the altitude.
-    Button2->setFocus(Qt::OtherFocusReason);
-    Panel5->hide();
+    RunHandler([this] {
+        Button2->setFocus(Qt::OtherFocusReason);
+        Panel5->hide();
+    });
 }
 
 void TForm1::Button3Click()
 {
-    Orbit.StopRequested = true;
-    close();
+    RunHandler([this] {
+        Orbit.StopRequested = true;
+        close();
+    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -42,7 +42,7 @@ void RunOrbit()
     double estimate = 0;
     bool nestedRunEnded = false;
     do {
-        estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
+        estimate = OrbitStep(TimeStepAt(Form1->ScrollBar2->value()));
         Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
         // Every handler may run here and while the run waits for its next step, nested, and
         // change the state read next.
@@ -55,6 +55,11 @@ void RunOrbit()
     ++RunsEnded;
     if (!Orbit.StopRequested && !nestedRunEnded)
         ShowPeriod(RoundHalfEven(estimate));
+}
+
+double TimeStepAt(int position)
+{
+    return static_cast<double>(position / 200.0L);
 }
 
 void SetRunPace(int stepsPerSecond)

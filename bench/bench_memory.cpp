@@ -5,6 +5,7 @@
 // The samples are taken when the run loop wakes the event dispatcher, which it does once per step.
 // The area's canvas (the Earth with the marks, 2.56 MB) is made with the run's first mark inside
 // the area, once; growth is measured from there as well as from the start.
+#include "Figures.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -32,7 +34,10 @@ double ResidentMegabytes()
     std::ifstream statm("/proc/self/statm");
     long totalPages = 0;
     long residentPages = 0;
-    statm >> totalPages >> residentPages;
+    if (!(statm >> totalPages >> residentPages)) {
+        std::fprintf(stderr, "bench_memory: cannot read the resident pages from /proc/self/statm\n");
+        std::exit(1);
+    }
     return double(residentPages) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
@@ -51,6 +56,7 @@ long StepsSoFar()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     // What piles up per step, without the pace a class sees: 2.7 million steps would take 222 s.
     SetRunPace(0);
     TForm1 form;

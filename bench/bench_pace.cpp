@@ -10,6 +10,7 @@
 // usage: bench_pace [rounds] (default 3), after one flight at 800 km that warms up and is left out
 // Needs a window manager or compositor that maximises the window, as the program shows it;
 // bench/run_benchmarks.sh runs it on each window system and at 150 %.
+#include "Figures.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -120,6 +121,7 @@ int main(int argc, char *argv[])
 {
     LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     SetRunPace(Pace);
@@ -132,8 +134,9 @@ int main(int argc, char *argv[])
     }
     form.ScrollBar2->setValue(50);
 
-    // The program's first Start lays out and paints what it never has before (80 ms or more): a
-    // warm-up flight, left out, so that the rounds tell the pace of the flights a class watches.
+    // The program's first Start lays out and paints what it never has before, slower than any
+    // later one: a warm-up flight, left out, so that the rounds tell the pace of the flights a
+    // class watches.
     Fly(form, Flights[0]);
     std::vector<Figures> results[std::size(Flights)];
     for (int round = 1; round <= rounds; ++round) {

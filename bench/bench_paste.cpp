@@ -4,6 +4,7 @@
 //
 //   bench_paste               runs the rounds and prints the table
 //   bench_paste --child N     pastes N letters once and prints "seconds peak-MB"
+#include "Figures.h"
 #include "Unit1.h"
 #include "WindowWaits.h"
 
@@ -61,6 +62,7 @@ private:
 int PasteOnce(int argc, char *argv[], qsizetype letters)
 {
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     TForm1 form;
     form.show();
     WaitUntilExposed(form);
@@ -99,6 +101,7 @@ int main(int argc, char *argv[])
         return PasteOnce(argc, argv, QByteArray(argv[2]).toLongLong());
 
     QCoreApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     struct Case {
         const char *name;
         qsizetype letters;
@@ -116,7 +119,8 @@ int main(int argc, char *argv[])
                 return 1;
             }
             const QList<QByteArray> fields = child.readAllStandardOutput().simplified().split(' ');
-            results[i].push_back({fields.value(0).toDouble(), fields.value(1).toDouble()});
+            results[i].push_back({ReadFigure(fields.value(0), "bench_paste", "the seconds to the box"),
+                                  ReadFigure(fields.value(1), "bench_paste", "the peak memory")});
         }
     }
 

@@ -21,6 +21,7 @@
 // or compositor that maximises. Besides the step's cost it gives the time of a whole run at
 // 800 km and at 35,786 km.
 #include "DrawingArea.h"
+#include "Figures.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
@@ -348,6 +349,7 @@ int main(int argc, char *argv[])
     // On Wayland with the buffers the program itself starts with.
     LeaveOutGraphicsBuffersOnWayland(argc, argv);
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     // The cost of a step itself, without the pace a class sees.
     SetRunPace(0);
     if (argc > 1 && std::strcmp(argv[1], "--maximized") == 0)

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,19 @@ std::optional<std::string> OnPath(const char *name)
     return std::nullopt;
 }
 
+// A count as callgrind writes it, digits alone whatever the locale; anything else ends the
+// benchmark rather than count as a figure.
+long long InstructionCount(const std::string &text)
+{
+    long long count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        std::fprintf(stderr, "bench_startup: cannot read callgrind's instruction count from \"%s\"\n", text.c_str());
+        std::exit(1);
+    }
+    return count;
+}
+
 // Instructions (all threads) from the program's start to the end of its first backing-store
 // flush, counted by callgrind; nothing if that takes longer than the timeout.
 std::optional<double> InstructionsToFirstPaint(const std::string &valgrind, const std::string &program,
@@ -132,7 +146,7 @@ std::optional<double> InstructionsToFirstPaint(const std::string &valgrind, cons
         std::ifstream dump(folder / "out.1");
         for (std::string line; std::getline(dump, line);) {
             if (line.rfind("totals: ", 0) == 0)
-                instructions = std::stod(line.substr(8));
+                instructions = double(InstructionCount(line.substr(8)));
         }
         if (waitpid(child, nullptr, WNOHANG) == child)
             break;

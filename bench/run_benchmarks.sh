@@ -51,9 +51,21 @@ run bench_paste
 run bench_series
 run bench_startup
 
+# The figures pass as text with a full stop, whatever the locale the programs run in: sort and awk
+# read and write them in the C locale. read_summary TEXT PREFIX sets summary to the figures of the
+# line of TEXT that starts with PREFIX; a missing line or a figure that is no plain number (such as
+# "0,49") ends the benchmarks.
+read_summary() {
+    summary=$(sed -n "s/^$2//p" <<<"$1")
+    if ! grep -Eqx -- '-?[0-9]+(\.[0-9]+)?( -?[0-9]+(\.[0-9]+)?)*' <<<"$summary"; then
+        echo "run_benchmarks.sh: cannot read the figures after \"$2\": \"$summary\"" >&2
+        exit 1
+    fi
+}
+
 # median_of: the median of the numbers on standard input, one a line.
 median_of() {
-    sort -g | awk '{ values[NR] = $1 } END { print NR ? values[int((NR + 1) / 2)] : "-" }'
+    LC_ALL=C sort -g | LC_ALL=C awk '{ values[NR] = $1 } END { print NR ? values[int((NR + 1) / 2)] : "-" }'
 }
 
 # The same run on screens scaled as a desktop's scaling sets them (QT_SCALE_FACTOR), on a screen
@@ -66,7 +78,8 @@ if [ -x "$bench_dir/bench_runloop" ]; then
     for round in 1 2 3; do
         for scale in "${scales[@]}"; do
             if output=$(QT_SCALE_FACTOR=$scale "$bench_dir/bench_runloop" --start-only 3); then
-                scaled+=("$scale $(sed -n 's/^summary: //p' <<<"$output")")
+                read_summary "$output" "summary: "
+                scaled+=("$scale $summary")
             fi
             echo "round $round: $(head -n 1 <<<"$output")"
         done
@@ -81,7 +94,7 @@ if [ -x "$bench_dir/bench_runloop" ]; then
     printf '  %-6s %14s %18s\n' "scale" "us/step (wall)" "against 100 %"
     for scale in "${scales[@]}"; do
         figure=$(per_step "$scale")
-        printf '  %-6s %14s %18s\n' "$scale" "$figure" "$(awk -v a="$figure" -v b="$reference" 'BEGIN { printf "%.2f", a / b }')"
+        printf '  %-6s %14s %18s\n' "$scale" "$figure" "$(LC_ALL=C awk -v a="$figure" -v b="$reference" 'BEGIN { printf "%.2f", a / b }')"
     done
     echo "  (goal: at most 1.3 against 100 %)"
 else
@@ -123,7 +136,8 @@ for round in $(seq "$rounds"); do
         esac
         echo "## $window_system, round $round"
         if output=$(env "${environment[@]}" "$bench_dir/bench_runloop" --maximized 2); then
-            summaries+=("$window_system|$(sed -n 's/^summary: //p' <<<"$output")")
+            read_summary "$output" "summary: "
+            summaries+=("$window_system|$summary")
         fi
         echo "$output"
     done
@@ -135,7 +149,7 @@ median_column() {
     local entry
     for entry in "${entries[@]}"; do
         if [ "${entry%%|*}" = "$2" ]; then
-            awk -v n="$3" '{ print $n }' <<<"${entry#*|}"
+            LC_ALL=C awk -v n="$3" '{ print $n }' <<<"${entry#*|}"
         fi
     done | median_of
 }
@@ -169,7 +183,8 @@ for round in $(seq "$rounds"); do
         echo "## $window_system, round $round"
         if output=$(env "${environment[@]}" "$bench_dir/bench_pace" 1); then
             for altitude in 800 35786; do
-                paced+=("$window_system/$altitude|$(sed -n "s/^summary $altitude: //p" <<<"$output")")
+                read_summary "$output" "summary $altitude: "
+                paced+=("$window_system/$altitude|$summary")
             done
         fi
         echo "$output"

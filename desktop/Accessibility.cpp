@@ -11,10 +11,11 @@
 
 namespace {
 
-// Qt 6.4 has no announcement event yet. What Orca does speak, wherever the focus is, is a
-// notification that appears: this empty one-pixel widget is one, named by the text to say. Once the
-// user acts (a key, a click) or the window moves, the news is old: the board is then hidden and
-// unnamed, so that nothing of it is left for exploring the screen to meet.
+// Qt 6.4 workaround: Qt 6.4 has no announcement event yet. Removable from Qt 6.8 on, whose
+// QAccessibleAnnouncementEvent Announce can send instead. What Orca does speak, wherever the focus
+// is, is a notification that appears: this empty one-pixel widget is one, named by the text to
+// say. Once the user acts (a key, a click) or the window moves, the news is old: the board is then
+// hidden and unnamed, so that nothing of it is left for exploring the screen to meet.
 class AnnouncementBoard : public QWidget {
     Q_OBJECT
 
@@ -82,8 +83,10 @@ QAccessibleInterface *AccessibleFactory(const QString &className, QObject *objec
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String("QLineEdit"))
         return new AccessibleLineEdit(static_cast<QLineEdit *>(widget));
-    // A panel of controls is a group inside the window. Qt 6.4 gives a plain QFrame the role of
-    // a window's frame ("Rahmen"), and Orca's flat review then stops at the panel with the focus.
+    // A panel of controls is a group inside the window. Qt 6.4 workaround: Qt 6.4 gives a plain
+    // QFrame the role of a window's frame ("Rahmen"), and Orca's flat review then stops at the panel
+    // with the focus. Removable with the first Qt that reports a plain QFrame as a group: none up
+    // to Qt 6.4.2.
     if (className == QLatin1String("QFrame"))
         return new QAccessibleWidget(widget, QAccessible::Grouping);
     if (className == QLatin1String("AnnouncementBoard"))

@@ -7,10 +7,13 @@
 class QLineEdit;
 
 // What a screen reader sees of a QLineEdit: the same as Qt's own interface, except that the text
-// attributes come as one run over the whole text. Qt 6.4 reports an empty run at every offset
-// (start = end = offset), and Orca, which cuts the text it speaks into those runs, then drops the
-// last character: "80 ausgewählt." for "800". Qt keeps its own line edit interface private, so
+// attributes come as one run over the whole text. Qt keeps its own line edit interface private, so
 // this one delegates to the public QLineEdit.
+//
+// Qt 6.4 workaround: Qt 6.4 reports an empty attribute run at every offset (start = end = offset),
+// and Orca, which cuts the text it speaks into those runs, then drops the last character: "80
+// ausgewählt." for "800". Removable with the first Qt whose line edit reports a run that covers
+// its offset: none up to Qt 6.4.2; the listening test hears the difference.
 class AccessibleLineEdit : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "RunPace.h"
+
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QStringList>
@@ -43,14 +45,14 @@ const Texts English{"Usage: kreisbahnen [options]\n"
                     "Options:\n"
                     "  -h, --help            Show this help and exit.\n"
                     "  -v, --version         Show the version and exit.\n"
-                    "  --steps-per-second=N  Fly N steps a second, a whole number from 0 to 10000000;\n"
-                    "                        0 flies as fast as the computer allows. Unless given: 12000,\n"
+                    "  --steps-per-second=N  Fly N steps a second, a whole number from %1 to %2;\n"
+                    "                        0 flies as fast as the computer allows. Unless given: %3,\n"
                     "                        the same pace on every computer.\n"
                     "\n"
                     "Qt's own options, such as -platform, -display and -style, are passed on to Qt.\n",
                     "kreisbahnen: unknown option '%1'; 'kreisbahnen --help' lists the options.\n",
                     "kreisbahnen: the option '%1' needs a value; 'kreisbahnen --help' lists the options.\n",
-                    "kreisbahnen: the option '%1' takes a whole number from 0 to 10000000, not '%2'; "
+                    "kreisbahnen: the option '%1' takes a whole number from %3 to %4, not '%2'; "
                     "'kreisbahnen --help' lists the options.\n"};
 
 const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
@@ -60,14 +62,14 @@ const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
                    "Optionen:\n"
                    "  -h, --help            Diese Hilfe zeigen und beenden.\n"
                    "  -v, --version         Die Version zeigen und beenden.\n"
-                   "  --steps-per-second=N  N Schritte pro Sekunde fliegen, eine ganze Zahl von 0 bis 10000000;\n"
-                   "                        0 fliegt so schnell, wie der Rechner kann. Ohne die Option: 12000,\n"
+                   "  --steps-per-second=N  N Schritte pro Sekunde fliegen, eine ganze Zahl von %1 bis %2;\n"
+                   "                        0 fliegt so schnell, wie der Rechner kann. Ohne die Option: %3,\n"
                    "                        auf jedem Rechner gleich schnell.\n"
                    "\n"
                    "Qts eigene Optionen wie -platform, -display und -style gehen an Qt weiter.\n",
                    "kreisbahnen: unbekannte Option „%1“; „kreisbahnen --help“ nennt die Optionen.\n",
                    "kreisbahnen: die Option „%1“ braucht einen Wert; „kreisbahnen --help“ nennt die Optionen.\n",
-                   "kreisbahnen: die Option „%1“ nimmt eine ganze Zahl von 0 bis 10000000, nicht „%2“; "
+                   "kreisbahnen: die Option „%1“ nimmt eine ganze Zahl von %3 bis %4, nicht „%2“; "
                    "„kreisbahnen --help“ nennt die Optionen.\n"};
 
 const Texts &UserTexts()
@@ -92,14 +94,14 @@ QString WrittenAs(const QStringList &arguments, const QString &name)
     return u'-' + name;
 }
 
-// A whole number from 0 to MostStepsPerSecond, digits only, or nothing.
+// A whole number from FewestStepsPerSecond to MostStepsPerSecond, digits only, or nothing.
 std::optional<int> StepsPerSecond(const QString &text)
 {
     const QByteArray digits = text.toUtf8();
     const char *end = digits.constData() + digits.size();
     int value = -1;
     const auto [stop, error] = std::from_chars(digits.constData(), end, value);
-    if (error != std::errc() || stop != end || value < 0 || value > MostStepsPerSecond)
+    if (error != std::errc() || stop != end || value < FewestStepsPerSecond || value > MostStepsPerSecond)
         return std::nullopt;
     return value;
 }
@@ -139,13 +141,16 @@ CommandLineAnswer AnswerCommandLine(int argc, char *argv[])
     if (parser.isSet(pace)) {
         stepsPerSecond = StepsPerSecond(parser.value(pace));
         if (!stepsPerSecond) {
-            Print(stderr,
-                  QString::fromUtf8(texts.badPace).arg(WrittenAs(arguments, pace.names().first()), parser.value(pace)));
+            Print(stderr, QString::fromUtf8(texts.badPace)
+                              .arg(WrittenAs(arguments, pace.names().first()), parser.value(pace),
+                                   QString::number(FewestStepsPerSecond), QString::number(MostStepsPerSecond)));
             return {2, std::nullopt};
         }
     }
     if (parser.isSet(help)) {
-        Print(stdout, QString::fromUtf8(texts.help));
+        Print(stdout, QString::fromUtf8(texts.help)
+                          .arg(QString::number(FewestStepsPerSecond), QString::number(MostStepsPerSecond),
+                               QString::number(DefaultRunPace)));
         return {0, std::nullopt};
     }
     if (parser.isSet(version)) {

@@ -10,12 +10,9 @@ struct CommandLineAnswer {
     std::optional<int> StepsPerSecond;
 };
 
-// The largest pace --steps-per-second takes.
-constexpr int MostStepsPerSecond = 10'000'000;
-
 // Answers the usual options before any window system is needed: -h/--help and -v/--version print
 // and end the program with 0; an option that is neither these nor --steps-per-second=N nor one
-// of Qt's own (-platform, -display, -style ...), or a pace that is not a whole number from 0 to
-// MostStepsPerSecond, ends it with a one-line error and 2. Texts in German under a German
-// locale, in English otherwise.
+// of Qt's own (-platform, -display, -style ...), or a pace that is not a whole number from
+// FewestStepsPerSecond to MostStepsPerSecond (RunPace.h), ends it with a one-line error and 2.
+// Texts in German under a German locale, in English otherwise.
 CommandLineAnswer AnswerCommandLine(int argc, char *argv[]);

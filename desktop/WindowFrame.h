@@ -7,8 +7,11 @@
 class QWidget;
 
 // The frame the window system puts round a top-level window: on X11 as the window manager
-// announces it now (the _NET_FRAME_EXTENTS property; Qt 6.4 keeps the value it read first, which
-// is wrong once a maximised window with a thinner frame is restored), elsewhere as Qt reports it.
+// announces it now (the _NET_FRAME_EXTENTS property), elsewhere as Qt reports it.
+//
+// Qt 6.4 workaround: Qt 6.4's X11 plugin keeps the frame it read first, which is wrong once a
+// maximised window with a thinner frame is restored. Removable, X11 included, with the first Qt
+// that reads the frame again when the window manager announces a new one: none up to Qt 6.4.2.
 QMargins WindowFrame(const QWidget &window);
 
 // Tells when the window manager announces a new frame for a window. The window manager may do so

@@ -847,7 +847,7 @@ void TestCommands::pacedFlightSameFigures()
     const Figures unpaced = fly(0);
     const Figures paced = fly(DefaultRunPace);
 
-    const double dt = speedPosition / 200.0;
+    const double dt = TimeStepAt(speedPosition);
     QCOMPARE(unpaced.elapsed, steps * dt);
     QCOMPARE(paced.elapsed, unpaced.elapsed);
     QCOMPARE(paced.period, unpaced.period);

@@ -24,8 +24,8 @@ private slots:
 
 void TestStress::initTestCase()
 {
-    // A 4 MiB stack, or less where the machine gives less: offscreen a nested run takes about
-    // 2 KB of it, so 3,000 nested runs would overflow it, whatever the shell's limit.
+    // A 4 MiB stack, or less where the machine gives less: offscreen a nested run takes a few KB
+    // of it, so 3,000 nested runs would overflow it, whatever the shell's limit.
     rlimit stack{};
     QCOMPARE(getrlimit(RLIMIT_STACK, &stack), 0);
     stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 4 * 1024 * 1024);

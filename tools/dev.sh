@@ -73,8 +73,10 @@ recommended_packages() {
         sed 's/|.*//; s/(.*)//; s/^ *//; s/ *$//' | grep -v -e '^$' -e '\$'
 }
 
+# Extra options for the configure step; the tests' builds fail on any compiler warning.
+configure_options=()
 configure_and_build() {
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure_options[@]}" >/dev/null &&
         cmake --build "$build_dir" --parallel "$(nproc)" ${build_target:+--target "$build_target"}
 }
 
@@ -95,7 +97,8 @@ sanitize_dir="$build_dir-sanitize"
 test_with_sanitizers() {
     echo "Building $sanitize_dir/ with clang-14, ASan, UBSan and the fuzzers"
     quietly env CC=clang-14 CXX=clang++-14 cmake -S . -B "$sanitize_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKREISBAHNEN_SANITIZE=ON -DKREISBAHNEN_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+        -DKREISBAHNEN_SANITIZE=ON -DKREISBAHNEN_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+        -DKREISBAHNEN_WARNINGS_AS_ERRORS=ON
     quietly cmake --build "$sanitize_dir" --parallel "$(nproc)"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir "$sanitize_dir" --output-on-failure
@@ -115,6 +118,7 @@ test)
     mapfile -t recommended < <(recommended_packages)
     install_missing "${recommended[@]}" "${test_packages[@]}"
     echo "Building $build_dir/"
+    configure_options=(-DKREISBAHNEN_WARNINGS_AS_ERRORS=ON)
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
     tests/package/check_package.sh

@@ -48,7 +48,7 @@ void RunOrbit()
     double estimate = 0;
     bool nestedRunEnded = false;
     do {
-        estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
+        estimate = OrbitStep(TimeStepAt(Form1->ScrollBar2->value()));
         Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
         // Every handler may run here and while the run waits for its next step, nested, and
         // change the state read next.
@@ -65,6 +65,11 @@ void RunOrbit()
         // Once per flight, with the figures the readouts now show.
         Form1->Measurements->Add(RecordFlight(Orbit.Altitude, SetUpSpeed, seconds));
     }
+}
+
+double TimeStepAt(int position)
+{
+    return static_cast<double>(position / 200.0L);
 }
 
 void SetRunPace(int stepsPerSecond)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pacer.h"
+#include "RunPace.h"
 
 #include <cstdint>
 
@@ -13,8 +14,11 @@ void InitOrbit();
 // step's FloatingPointError ends the run and leaves it for the caller's handler to show.
 void RunOrbit();
 
-// The steps a second every later run flies at; 0 flies as fast as the machine allows.
-constexpr int DefaultRunPace = 12'000;
+// The time step that the step slider gives at its position: a 200th of a second for each position.
+double TimeStepAt(int position);
+
+// The steps a second every later run flies at (DefaultRunPace until set); 0 flies as fast as the
+// machine allows.
 void SetRunPace(int stepsPerSecond);
 // The clock every later paced run reads and how it waits for its next step: the system's unless a
 // test or a benchmark puts its own in.

@@ -1,7 +1,6 @@
 #include "PictureCommands.h"
 
 #include "Accessibility.h"
-#include "ErrorBox.h"
 #include "OrbitPicture.h"
 #include "Unit1.h"
 
@@ -13,8 +12,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QStandardPaths>
-
-#include <exception>
 
 PictureCommands::PictureCommands(TForm1 *window)
     : QObject(window)
@@ -31,8 +28,9 @@ PictureCommands::PictureCommands(TForm1 *window)
     window->addAction(SaveAction);
 
     window->PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(window->PaintBox1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
+    connect(window->PaintBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        Window->RunHandler([this, at] { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
+    });
 }
 
 QMenu *PictureCommands::ContextMenu()
@@ -62,18 +60,16 @@ QString PictureCommands::SuggestedFileName() const
 
 void PictureCommands::CopyPicture()
 {
-    try {
+    Window->RunHandler([this] {
         QGuiApplication::clipboard()->setImage(OrbitPicture());
         Announce(Window, QStringLiteral("Bild kopiert"));
-    } catch (const std::exception &error) {
-        ShowErrorBox(Window, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void PictureCommands::SavePicture()
 {
     QString fileName;
-    try {
+    Window->RunHandler([this, &fileName] {
         // Looked up when first needed, not at start.
         if (Folder.isEmpty()) {
             const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -83,20 +79,15 @@ void PictureCommands::SavePicture()
         fileName = QFileDialog::getSaveFileName(Window, QStringLiteral("Bild speichern"),
                                                 QDir(Folder).filePath(SuggestedFileName()),
                                                 QStringLiteral("PNG-Bilder (*.png)"));
-    } catch (const std::exception &error) {
-        ShowErrorBox(Window, QString::fromUtf8(error.what()));
-        return;
-    }
+    });
     if (!fileName.isEmpty())
         SavePictureTo(fileName);
 }
 
 void PictureCommands::SavePictureTo(const QString &fileName)
 {
-    try {
+    Window->RunHandler([this, &fileName] {
         WritePicture(OrbitPicture(), fileName);
         Folder = QFileInfo(fileName).absolutePath();
-    } catch (const std::exception &error) {
-        ShowErrorBox(Window, QString::fromUtf8(error.what()));
-    }
+    });
 }

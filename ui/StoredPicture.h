@@ -11,7 +11,7 @@ struct ZSTD_DCtx_s;
 
 // A picture as the build stored it in the program file: its 32-bit RGB rows packed as one
 // Zstandard frame. The rows are read in order, a band at a time, so that showing the picture needs
-// no copy of it whole in memory; the Earth's picture is mostly black field and packs to under 1 %.
+// no copy of it whole in memory; the Earth's picture is mostly black field and packs small.
 class StoredPictureRows {
 public:
     // The packed bytes of a square picture with sides of the given length, left where they lie.

@@ -135,8 +135,9 @@ QString QuotedText(const QString &text, QChar open, QChar close)
         return quoted;
     }
     // The left-to-right mark makes the sentence's own direction plain to a reader that takes it
-    // from the first strong character without skipping isolates, as Qt 6.4's text document does
-    // in the error box: a quoted Hebrew text would otherwise turn the whole sentence round.
+    // from the first strong character without skipping isolates. Qt 6.4 workaround: Qt 6.4's text
+    // document does so in the error box, where a quoted Hebrew text would otherwise turn the whole
+    // sentence round. Removable once Qt's text document skips isolates there: none up to Qt 6.4.2.
     quoted.append(QChar(LeftToRightMark)).append(open).append(Isolated(shown, cut)).append(close);
     return quoted;
 }

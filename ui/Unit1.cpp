@@ -22,13 +22,11 @@
 #include <QScopedValueRollback>
 #include <QTextDocumentFragment>
 
-#include <exception>
-
 TForm1 *Form1 = nullptr;
 
 namespace {
 
-// Each Start during a run nests one more run on the stack, 3 to 4 KB each. What must stay free
+// Each Start during a run nests one more run on the stack, a few KB each. What must stay free
 // below the deepest run: room for the error box that refuses one more, and for whatever its
 // event loop handles meanwhile (painting, a screen reader's questions), several times over.
 constexpr std::size_t StackRoomForErrorBox = 1024 * 1024;
@@ -87,17 +85,11 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-template <typename Steps>
-void TForm1::RunHandler(Steps steps)
+void TForm1::ShowFailure(const std::exception &failure)
 {
-    // A failure ends this handler's remaining steps here, never inside Qt; the program goes on.
-    try {
-        steps();
-    } catch (const ConversionError &error) {
-        ShowErrorBox(this, error.Message());
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    // A rejected text's message is shown whole, even where a NUL in the text cuts what() short.
+    const auto *rejected = dynamic_cast<const ConversionError *>(&failure);
+    ShowErrorBox(this, rejected ? rejected->Message() : QString::fromUtf8(failure.what()));
 }
 
 void TForm1::ReadRegionalSettings()
@@ -134,7 +126,7 @@ void TForm1::ScrollBar1Change()
     RunHandler([this] {
         WriteText(Edit2, QString::number(ScrollBar1->value()));
         InitOrbit();
-        Edit4->clear();
+        ClearFlightReadouts();
     });
 }
 
@@ -178,23 +170,37 @@ void TForm1::Edit2Change()
 
 void TForm1::Button4Click()
 {
-    Orbit.StopRequested = true;
-    PaintBox1->RefreshArea();
-    Edit3->clear();
+    RunHandler([this] {
+        Orbit.StopRequested = true;
+        PaintBox1->RefreshArea();
+        ClearReadouts();
+    });
+}
+
+void TForm1::ClearFlightReadouts()
+{
     Edit4->clear();
+}
+
+void TForm1::ClearReadouts()
+{
+    Edit3->clear();
+    ClearFlightReadouts();
 }
 
 void TForm1::Button2Click()
 {
-    // Laid out only when first asked for: at start it would cost time for a box nobody sees.
-    if (Image2->text().isEmpty()) {
-        QFile info(QStringLiteral(":/info.html"));
-        if (info.open(QIODevice::ReadOnly))
-            Image2->setText(QString::fromUtf8(info.readAll()));
-    }
-    Panel5->show();
-    Button4->click();
-    Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+    RunHandler([this] {
+        // Laid out only when first asked for: at start it would cost time for a box nobody sees.
+        if (Image2->text().isEmpty()) {
+            QFile info(QStringLiteral(":/info.html"));
+            if (info.open(QIODevice::ReadOnly))
+                Image2->setText(QString::fromUtf8(info.readAll()));
+        }
+        Panel5->show();
+        Button4->click();
+        Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+    });
 }
 
 void TForm1::Button5Click()
@@ -202,14 +208,18 @@ void TForm1::Button5Click()
     // The focus goes back to the button that opened the box, as desktops return it; hidden with
     // the focus inside, the box would hand it to the altitude slider, whose next arrow key
     // changes the altitude.
-    Button2->setFocus(Qt::OtherFocusReason);
-    Panel5->hide();
+    RunHandler([this] {
+        Button2->setFocus(Qt::OtherFocusReason);
+        Panel5->hide();
+    });
 }
 
 void TForm1::Button3Click()
 {
-    Orbit.StopRequested = true;
-    close();
+    RunHandler([this] {
+        Orbit.StopRequested = true;
+        close();
+    });
 }
 
 void TForm1::Button7Click()

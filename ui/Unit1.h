@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <exception>
 #include <memory>
 
 class MeasurementSeries;
@@ -42,6 +43,18 @@ public:
     // Text that a dead key or an input method commits to Edit2 is typed text too: only its digits pass.
     static void Edit2Commit(QInputMethodEvent &event);
 
+    // Every handler's boundary, the picture commands' too: a failure ends the handler's remaining
+    // steps here, never inside Qt, and shows its message in the error box; the program goes on.
+    template <typename Steps>
+    void RunHandler(Steps steps)
+    {
+        try {
+            steps();
+        } catch (const std::exception &failure) {
+            ShowFailure(failure);
+        }
+    }
+
 public slots:
     void FormCreate();
     void Button1Click();
@@ -60,8 +73,12 @@ protected:
 
 private:
     void ReadRegionalSettings();
-    template <typename Steps>
-    void RunHandler(Steps steps);
+    void ShowFailure(const std::exception &failure);
+    // Empties what the last flight showed, which a new orbit makes stale: the period. A readout
+    // that a flight writes is cleared here, and so whenever the altitude changes or on "Löschen".
+    void ClearFlightReadouts();
+    // Empties every readout: the speed too, which InitOrbit writes again for each orbit.
+    void ClearReadouts();
 };
 
 // The one main window, as the run routines reach it.

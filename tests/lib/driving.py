@@ -43,7 +43,7 @@ YELLOW = (255, 255, 0)
 GREY = (96, 96, 96)
 
 # Generous bounds: on a loaded machine and under the sanitizers the program is many times slower
-# than the ~1.5 s of a run. A wait that is met ends at once, so they cost nothing when all is well.
+# than on a quiet one. A wait that is met ends at once, so they cost nothing when all is well.
 START_TIMEOUT_S = 90
 READOUT_TIMEOUT_S = 30
 RUN_TIMEOUT_S = 120

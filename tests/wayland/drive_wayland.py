@@ -114,7 +114,7 @@ class WaylandDriver(Driver):
         self.period = find(self.window, "text", "Umlaufdauer")
         wait_for_text(self.speed, speed_text(800, "."), READOUT_TIMEOUT_S, "speed readout at start")
         check(text_of(self.period) == "", f"period readout at start is {text_of(self.period)!r}, expected empty")
-        # The program paints in software: OpenGL's drivers would take some 60 MB for nothing.
+        # The program paints in software: OpenGL's drivers would take much of its memory for nothing.
         drivers = opengl_drivers(self.native.pid)
         check(drivers == [], f"OpenGL drivers loaded: {drivers}")
         return f"platform plugin wayland, no OpenGL drivers, {speed_text(800, '.')!r}"

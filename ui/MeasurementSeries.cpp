@@ -11,7 +11,8 @@ MeasurementSeries::MeasurementSeries(QObject *parent)
 
 void MeasurementSeries::Add(const FlightRecord &row)
 {
-    beginInsertRows({}, Records.size(), Records.size());
+    const int added = static_cast<int>(Records.size());
+    beginInsertRows({}, added, added);
     Records.append(row);
     endInsertRows();
 }
@@ -92,7 +93,7 @@ QString MeasurementSeries::HeaderText(int column)
 
 int MeasurementSeries::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : Records.size();
+    return parent.isValid() ? 0 : static_cast<int>(Records.size());
 }
 
 int MeasurementSeries::columnCount(const QModelIndex &parent) const

@@ -632,13 +632,21 @@ void TestMeasurements::windowBesideTheMainOne()
     QCOMPARE(series->windowModality(), Qt::NonModal);
     QVERIFY(!series->testAttribute(Qt::WA_QuitOnClose));
 
-    // Flights go on with the window open and add their rows live.
+    // Flights go on with the window open and add their rows live; with this window active, a
+    // screen reader hears of each.
+    QApplication::setActiveWindow(series);
     window->Button1Click();
     QCOMPARE(series->Table->model()->rowCount(), 1);
     QCOMPARE(series->Table->model()->index(0, MeasurementSeries::PeriodShown).data().toString(), "1 : 40 : 52");
+    QStringList said;
+    for (QWidget *child : series->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+        if (accessible->role() == QAccessible::Notification && child->isVisible())
+            said << accessible->text(QAccessible::Name);
+    }
+    QCOMPARE(said, QStringList({"Neue Zeile: Flug 1 in 800 km Höhe, Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
 
     // Escape closes it; Messreihe opens the same window again, its rows kept.
-    QApplication::setActiveWindow(series);
     series->Table->setFocus();
     QTest::keyClick(series->Table, Qt::Key_Escape);
     QTRY_VERIFY(!series->isVisible());

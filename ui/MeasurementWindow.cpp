@@ -5,6 +5,7 @@
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
+#include "ReadoutTexts.h"
 #include "SeriesExport.h"
 
 #include <QAccessibleWidget>
@@ -107,9 +108,16 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
     connect(SaveCsvButton, &QPushButton::clicked, this, &MeasurementWindow::SaveCsv);
     connect(SaveWorksheetButton, &QPushButton::clicked, this, &MeasurementWindow::SaveWorksheet);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
-    // A new flight's row comes into view as it is added.
-    connect(series, &MeasurementSeries::rowsInserted, Table,
-            [this](const QModelIndex &, int, int last) { Table->scrollTo(Series->index(last, 0)); });
+    // A new flight's row comes into view as it is added; where this window is the active one, a
+    // screen reader hears of it, as the main window announces the period.
+    connect(series, &MeasurementSeries::rowsInserted, Table, [this](const QModelIndex &, int, int last) {
+        Table->scrollTo(Series->index(last, 0));
+        if (isActiveWindow())
+            Announce(this, QStringLiteral("Neue Zeile: Flug %1 in %2 km Höhe, Umlaufdauer %3")
+                               .arg(last + 1)
+                               .arg(Series->CellText(last, MeasurementSeries::Altitude),
+                                    QString::fromStdString(SpokenPeriod(Series->Rows().at(last).PeriodSeconds))));
+    });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
     auto *remove = new QShortcut(QKeySequence::Delete, Table, nullptr, nullptr, Qt::WidgetShortcut);

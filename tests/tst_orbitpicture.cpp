@@ -384,6 +384,10 @@ void TestOrbitPicture::savedPicture_data()
     QTest::addRow("800 km, not flown: no period") << "800" << false << false << "800 km"
                                                   << " 7.452 m/s  =  26.827 km/h" << QString();
     QTest::addRow("after Löschen: the altitude alone") << "800" << true << true << "800 km" << QString() << QString();
+    // Pasted text that is no altitude stays in the field after its error box: the picture names
+    // no altitude, in its title or anywhere else; the speed shown is still the last orbit's.
+    QTest::addRow("pasted, no altitude") << "abc" << false << false << QString() << " 7.452 m/s  =  26.827 km/h"
+                                         << QString();
 }
 
 void TestOrbitPicture::savedPicture()
@@ -396,7 +400,12 @@ void TestOrbitPicture::savedPicture()
     QFETCH(QString, period);
 
     const auto window = OpenWindow();
-    window->Edit2->setText(typed);
+    {
+        ErrorBoxWatcher boxes;
+        window->Edit2->setText(typed);
+        QCOMPARE(boxes.Texts.size(), altitude.isEmpty() ? 1 : 0);
+    }
+    QCOMPARE(window->Edit2->text(), typed);
     if (flown)
         FlyOnceRound(*window);
     if (cleared)
@@ -411,7 +420,9 @@ void TestOrbitPicture::savedPicture()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray png = file.readAll();
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
-    QStringList expectedKeys{"Höhe", "Title", "Description"};
+    QStringList expectedKeys{"Title", "Description"};
+    if (!altitude.isEmpty())
+        expectedKeys << "Höhe";
     if (!speed.isEmpty())
         expectedKeys << "Geschwindigkeit";
     if (!period.isEmpty())
@@ -427,9 +438,12 @@ void TestOrbitPicture::savedPicture()
     QCOMPARE(saved.text("Höhe"), altitude);
     QCOMPARE(saved.text("Geschwindigkeit"), speed);
     QCOMPARE(saved.text("Umlaufdauer"), period);
-    QCOMPARE(saved.text("Title"), QStringLiteral("Kreisbahn in %1 Höhe").arg(altitude));
+    const QString title = altitude.isEmpty() ? QStringLiteral("Kreisbahn um die Erde")
+                                             : QStringLiteral("Kreisbahn in %1 Höhe").arg(altitude);
+    QCOMPARE(saved.text("Title"), title);
     const QString description = saved.text("Description");
-    QVERIFY2(description.contains(speed.trimmed()) && description.contains(period) && description.contains(altitude),
+    QVERIFY2(description.startsWith(title + u'.') && description.contains(speed.trimmed())
+                 && description.contains(period),
              qPrintable(description));
 
     // The picture as the area shows it: the trace where one was flown.

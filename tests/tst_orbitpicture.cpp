@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -218,6 +219,7 @@ private slots:
     void savedPicture();
     void saveShortcut_data();
     void saveShortcut();
+    void saveDialogOffersTheLastFolder();
     void saveDialogDuringARun();
     void failedSaveDuringARun();
     void failures_data();
@@ -495,6 +497,32 @@ void TestOrbitPicture::saveShortcut()
     QTest::keyClick(window->Edit3, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), speed);
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
+}
+
+void TestOrbitPicture::saveDialogOffersTheLastFolder()
+{
+    // Three folders: the program's working folder and two that the user saves into.
+    QTemporaryDir working, first, second;
+    QVERIFY(working.isValid() && first.isValid() && second.isValid());
+    const QString workingBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(workingBefore); });
+    const auto window = OpenWindow();
+    // Saves through the dialog under that name; returns what the dialog offered.
+    const auto save = [&](const QString &fileName) {
+        SaveDialogAnswer answer(fileName);
+        window->Pictures->SaveAction->trigger();
+        return answer.Opened ? answer.Offered : QStringLiteral("(no dialog)");
+    };
+
+    QCOMPARE(save(first.filePath("Kreisbahn 800 km.png")), QDir::home().filePath("Kreisbahn 800 km.png"));
+    QVERIFY(QFileInfo::exists(first.filePath("Kreisbahn 800 km.png")));
+    // Each later save starts where the last one went, under the name of the orbit shown then.
+    window->Edit2->setText("400");
+    QCOMPARE(save(second.filePath("Kreisbahn 400 km.png")), QDir(first.path()).filePath("Kreisbahn 400 km.png"));
+    QVERIFY(QFileInfo::exists(second.filePath("Kreisbahn 400 km.png")));
+    QCOMPARE(save(QString()), QDir(second.path()).filePath("Kreisbahn 400 km.png"));
+    QCOMPARE(FilesIn(working.path()), QStringList());
 }
 
 void TestOrbitPicture::saveDialogDuringARun()

@@ -24,6 +24,7 @@ test_packages+=(ninja-build)  # the build test with a multi-configuration genera
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
 test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
+test_packages+=(man-db)  # the manual pages rendered as man shows them
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 
 as_root() {

@@ -90,15 +90,17 @@ quietly() {
 
 # Every test again in a second tree built by Clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where the fuzzers also get a bounded run. No benchmarks there:
-# timings under the sanitizers mean nothing.
+# timings under the sanitizers mean nothing. The leak check stays on for the program's own code;
+# what libraries leave behind at exit is suppressed by tests/lsan-suppressions.txt, library by
+# library.
 sanitize_dir="$build_dir-sanitize"
 test_with_sanitizers() {
     echo "Building $sanitize_dir/ with clang-14, ASan, UBSan and the fuzzers"
     quietly env CC=clang-14 CXX=clang++-14 cmake -S . -B "$sanitize_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKREISBAHNEN_SANITIZE=ON -DKREISBAHNEN_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
     quietly cmake --build "$sanitize_dir" --parallel "$(nproc)"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$sanitize_dir" --output-on-failure
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir "$sanitize_dir" --output-on-failure
 }
 
 case "$mode" in

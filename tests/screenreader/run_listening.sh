@@ -17,14 +17,16 @@ binary=$(program_argument "$@")
 # pgrep), and a user's Orca would then spoil the test. The whole test runs in a PID namespace of its
 # own, with its own /proc: there Orca sees only this test's processes. (With its own session bus,
 # accessibility bus and speech server, no other screen reader hears the program either.) Without
-# root, a user namespace that maps the user to itself gives the right to make one.
-if [ -z "${KREISBAHNEN_OWN_PIDS:-}" ]; then
+# root, a user namespace that maps the user to itself gives the right to make one. Where the system
+# allows neither (some containers), the test runs as before and says so.
+if [ -z "${KREISBAHNEN_OWN_PIDS:-}" ] && [ -z "${KREISBAHNEN_SESSION:-}" ]; then
     own_pids=(unshare --pid --fork --mount-proc --kill-child)
     [ "$(id -u)" -eq 0 ] || own_pids=(unshare --user --map-current-user --pid --fork --mount-proc --kill-child)
-    if ! refusal=$("${own_pids[@]}" true 2>&1); then
-        test_name=listening fail "no PID namespace of its own for Orca (${own_pids[*]}: $refusal)"
+    if refusal=$("${own_pids[@]}" true 2>&1); then
+        KREISBAHNEN_OWN_PIDS=1 exec "${own_pids[@]}" "$0" "$@"
     fi
-    KREISBAHNEN_OWN_PIDS=1 exec "${own_pids[@]}" "$0" "$@"
+    echo "listening: no PID namespace of its own (${own_pids[*]}: $refusal): another screen reader of this" \
+        "user would keep Orca from starting" >&2
 fi
 # Its own home and XDG folders, so nothing of the user's desktop (Orca's settings, a running
 # speech-dispatcher, a sound server) takes part.
@@ -75,8 +77,9 @@ run_driver "$here/listen_kreisbahnen.py" "$binary" "$artifacts/speech-dispatcher
 # Orca says "Bildschirmleser an" once it runs; where it never did, say so, with what it printed
 # and what the speech server last received, rather than only what the first step heard.
 if [ "$status" -ne 0 ] && ! grep -q "Bildschirmleser an" "$artifacts/speech-dispatcher.log" 2>/dev/null; then
-    orca_said=$(tail -n 5 "$artifacts/orca.log" 2>/dev/null | tr '\n' ' ')
-    last_heard=$(grep -o 'Queueing message |[^|]*|' "$artifacts/speech-dispatcher.log" 2>/dev/null | tail -n 3 | tr '\n' ' ')
+    orca_said=$(tail -n 5 "$artifacts/orca.log" 2>/dev/null | tr '\n' ' ' || true)
+    last_heard=$(grep -o 'Queueing message |[^|]*|' "$artifacts/speech-dispatcher.log" 2>/dev/null | tail -n 3 |
+        tr '\n' ' ' || true)
     echo "$test_name: Orca did not start; it printed: '${orca_said:-nothing}'; the speech server last received: '${last_heard:-nothing}'" >&2
 fi
 exit "$status"

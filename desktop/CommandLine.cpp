@@ -74,8 +74,7 @@ const Texts German{"Aufruf: kreisbahnen [Optionen]\n"
 
 const Texts &UserTexts()
 {
-    // The language Qt's own texts are loaded for, too.
-    return QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("de")) ? German : English;
+    return CommandLineInGerman() ? German : English;
 }
 
 void Print(std::FILE *stream, const QString &text)
@@ -158,4 +157,9 @@ CommandLineAnswer AnswerCommandLine(int argc, char *argv[])
         return {0, std::nullopt};
     }
     return {std::nullopt, stepsPerSecond};
+}
+
+bool CommandLineInGerman()
+{
+    return QLocale::system().uiLanguages().value(0).startsWith(QLatin1String("de"));
 }

@@ -16,3 +16,7 @@ struct CommandLineAnswer {
 // FewestStepsPerSecond to MostStepsPerSecond (RunPace.h), ends it with a one-line error and 2.
 // Texts in German under a German locale, in English otherwise.
 CommandLineAnswer AnswerCommandLine(int argc, char *argv[]);
+
+// Whether the program's texts on the command line are German: under a German locale, the language
+// Qt's own texts are loaded for too. Needs no application object.
+bool CommandLineInGerman();

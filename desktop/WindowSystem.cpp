@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "CommandLine.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -38,24 +40,31 @@ void ReadQtOptions(int argc, char *argv[])
     }
 }
 
-std::string Described(const char *variable)
+std::string Described(const char *variable, bool inGerman)
 {
     const char *value = std::getenv(variable);
-    return value && *value ? std::string(variable) + '=' + value : std::string(variable) + " unset";
+    return value && *value ? std::string(variable) + '=' + value
+                           : std::string(variable) + (inGerman ? " nicht gesetzt" : " unset");
 }
 
 // The same sentence whether the program found nothing before Qt started or Qt's platform failed;
 // the options and variables that decide it show the user where to look.
 void SayNoDisplay()
 {
+    // In the language of the other texts on the command line.
+    const bool inGerman = CommandLineInGerman();
     std::string where;
     if (PlatformOption)
         where = std::string("-platform ") + PlatformOption + ", ";
     else if (const char *platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
-        where = Described("QT_QPA_PLATFORM") + ", ";
-    where += DisplayOption ? std::string("-display ") + DisplayOption : Described("DISPLAY");
-    where += ", " + Described("WAYLAND_DISPLAY");
-    std::fprintf(stderr, "Kreisbahnen needs a graphical desktop, but none could be reached (%s).\n", where.c_str());
+        where = Described("QT_QPA_PLATFORM", inGerman) + ", ";
+    where += DisplayOption ? std::string("-display ") + DisplayOption : Described("DISPLAY", inGerman);
+    where += ", " + Described("WAYLAND_DISPLAY", inGerman);
+    std::fprintf(stderr,
+                 inGerman
+                     ? "Kreisbahnen braucht eine grafische Arbeitsumgebung, aber es ließ sich keine erreichen (%s).\n"
+                     : "Kreisbahnen needs a graphical desktop, but none could be reached (%s).\n",
+                 where.c_str());
 }
 
 QtMessageHandler PreviousHandler = nullptr;

@@ -99,7 +99,8 @@ bool Choose(QMenu *menu, const QString &text)
 
 // Paces the window's runs on a clock that moves only by the runs' own waits, as if every step
 // cost nothing: a paced flight takes no wall time. OnRead runs at every read, once after each
-// paced step.
+// paced step. With WaitHandlesEvents, each wait handles the pending events as the real one does,
+// so that an event posted at a read lands inside the wait that follows it.
 class FakeRunClock {
 public:
     explicit FakeRunClock(int stepsPerSecond)
@@ -112,7 +113,11 @@ public:
                     OnRead();
                 return Now;
             },
-            [this](std::chrono::nanoseconds wait) { Now += wait; });
+            [this](std::chrono::nanoseconds wait) {
+                Now += wait;
+                if (WaitHandlesEvents)
+                    QCoreApplication::processEvents();
+            });
     }
     ~FakeRunClock()
     {
@@ -124,6 +129,7 @@ public:
 
     std::chrono::steady_clock::time_point Now{};
     long Reads = 0;
+    bool WaitHandlesEvents = false;
     std::function<void()> OnRead;
 };
 
@@ -771,11 +777,19 @@ void TestCommands::nestedStart_data()
     QTest::addColumn<double>("startedAt"); // share of the first run's revolution
     QTest::addColumn<QString>("period");
     QTest::addColumn<double>("elapsed"); // the second run's own steps
+    QTest::addColumn<bool>("inWait");    // the Start lands while the first run waits for its next step
 
-    for (const double share : {0.25, 0.75}) {
-        QTest::addRow("800 km, Start again at %g", share) << 800 << 50 << share << "1 : 40 : 52" << 24209 * 0.25;
-        // The first run's last estimate, shown after the second run, would read "23 : 56 : 1".
-        QTest::addRow("35786 km, Start again at %g", share) << 35786 << 100 << share << "23 : 56 : 4" << 172328 * 0.5;
+    for (const bool inWait : {false, true}) {
+        // Where a paced run spends most of its time, or among the events of a step.
+        const char *where = inWait ? "in a wait" : "in a step";
+        for (const double share : {0.25, 0.75}) {
+            QTest::addRow("800 km, Start again at %g, %s", share, where)
+                << 800 << 50 << share << "1 : 40 : 52" << 24209 * 0.25 << inWait;
+            // The first run's last estimate, shown after the second run, would read "23 : 56 : 1"
+            // (or "23 : 56 : 0" from a wait).
+            QTest::addRow("35786 km, Start again at %g, %s", share, where)
+                << 35786 << 100 << share << "23 : 56 : 4" << 172328 * 0.5 << inWait;
+        }
     }
 }
 
@@ -786,13 +800,16 @@ void TestCommands::nestedStart()
     QFETCH(double, startedAt);
     QFETCH(QString, period);
     QFETCH(double, elapsed);
+    QFETCH(bool, inWait);
 
     const auto window = OpenWindow();
     window->ScrollBar1->setValue(altitudeKm);
     window->ScrollBar2->setValue(speedPosition);
     const AnnouncementCounter announcements(window.get());
-    // Paced, as a class sees it, on a clock that only the runs' waits move.
+    // Paced, as a class sees it, on a clock that only the runs' waits move. The click is posted
+    // at a read of the clock, just before the wait: handled by the wait, or by the next step.
     FakeRunClock clock(DefaultRunPace);
+    clock.WaitHandlesEvents = inWait;
     const double startAt = startedAt * KeplerPeriod(OrbitRadius(altitudeKm));
     bool startedAgain = false;
     clock.OnRead = [&] {

@@ -102,6 +102,7 @@ void TestErrorBox::wordsInOrder_data()
     QTest::addRow("line break, then override") << "8\n" + override + "00";
     QTest::addRow("hebrew") << QString::fromUtf8("\u05D0\u05D1 800");
     QTest::addRow("arabic-indic digits") << QString::fromUtf8("\u0668\u0660\u0660");
+    QTest::addRow("arabic letters") << QString::fromUtf8("\u0627\u0631\u062A\u0641\u0627\u0639 800");
     const QString isolate(QChar(0x2068));
     const QString endOfIsolate(QChar(0x2069));
     QTest::addRow("first-strong isolate never closed") << isolate + "abc";

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -218,6 +219,7 @@ private slots:
     void savedPicture();
     void saveShortcut_data();
     void saveShortcut();
+    void saveDialogOffersTheLastFolder();
     void saveDialogDuringARun();
     void failedSaveDuringARun();
     void failures_data();
@@ -384,6 +386,10 @@ void TestOrbitPicture::savedPicture_data()
     QTest::addRow("800 km, not flown: no period") << "800" << false << false << "800 km"
                                                   << " 7.452 m/s  =  26.827 km/h" << QString();
     QTest::addRow("after Löschen: the altitude alone") << "800" << true << true << "800 km" << QString() << QString();
+    // Pasted text that is no altitude stays in the field after its error box: the picture names
+    // no altitude, in its title or anywhere else; the speed shown is still the last orbit's.
+    QTest::addRow("pasted, no altitude") << "abc" << false << false << QString() << " 7.452 m/s  =  26.827 km/h"
+                                         << QString();
 }
 
 void TestOrbitPicture::savedPicture()
@@ -396,7 +402,12 @@ void TestOrbitPicture::savedPicture()
     QFETCH(QString, period);
 
     const auto window = OpenWindow();
-    window->Edit2->setText(typed);
+    {
+        ErrorBoxWatcher boxes;
+        window->Edit2->setText(typed);
+        QCOMPARE(boxes.Texts.size(), altitude.isEmpty() ? 1 : 0);
+    }
+    QCOMPARE(window->Edit2->text(), typed);
     if (flown)
         FlyOnceRound(*window);
     if (cleared)
@@ -411,7 +422,9 @@ void TestOrbitPicture::savedPicture()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray png = file.readAll();
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
-    QStringList expectedKeys{"Höhe", "Title", "Description"};
+    QStringList expectedKeys{"Title", "Description"};
+    if (!altitude.isEmpty())
+        expectedKeys << "Höhe";
     if (!speed.isEmpty())
         expectedKeys << "Geschwindigkeit";
     if (!period.isEmpty())
@@ -427,9 +440,12 @@ void TestOrbitPicture::savedPicture()
     QCOMPARE(saved.text("Höhe"), altitude);
     QCOMPARE(saved.text("Geschwindigkeit"), speed);
     QCOMPARE(saved.text("Umlaufdauer"), period);
-    QCOMPARE(saved.text("Title"), QStringLiteral("Kreisbahn in %1 Höhe").arg(altitude));
+    const QString title = altitude.isEmpty() ? QStringLiteral("Kreisbahn um die Erde")
+                                             : QStringLiteral("Kreisbahn in %1 Höhe").arg(altitude);
+    QCOMPARE(saved.text("Title"), title);
     const QString description = saved.text("Description");
-    QVERIFY2(description.contains(speed.trimmed()) && description.contains(period) && description.contains(altitude),
+    QVERIFY2(description.startsWith(title + u'.') && description.contains(speed.trimmed())
+                 && description.contains(period),
              qPrintable(description));
 
     // The picture as the area shows it: the trace where one was flown.
@@ -481,6 +497,32 @@ void TestOrbitPicture::saveShortcut()
     QTest::keyClick(window->Edit3, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), speed);
     QVERIFY(QGuiApplication::clipboard()->image().isNull());
+}
+
+void TestOrbitPicture::saveDialogOffersTheLastFolder()
+{
+    // Three folders: the program's working folder and two that the user saves into.
+    QTemporaryDir working, first, second;
+    QVERIFY(working.isValid() && first.isValid() && second.isValid());
+    const QString workingBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(workingBefore); });
+    const auto window = OpenWindow();
+    // Saves through the dialog under that name; returns what the dialog offered.
+    const auto save = [&](const QString &fileName) {
+        SaveDialogAnswer answer(fileName);
+        window->Pictures->SaveAction->trigger();
+        return answer.Opened ? answer.Offered : QStringLiteral("(no dialog)");
+    };
+
+    QCOMPARE(save(first.filePath("Kreisbahn 800 km.png")), QDir::home().filePath("Kreisbahn 800 km.png"));
+    QVERIFY(QFileInfo::exists(first.filePath("Kreisbahn 800 km.png")));
+    // Each later save starts where the last one went, under the name of the orbit shown then.
+    window->Edit2->setText("400");
+    QCOMPARE(save(second.filePath("Kreisbahn 400 km.png")), QDir(first.path()).filePath("Kreisbahn 400 km.png"));
+    QVERIFY(QFileInfo::exists(second.filePath("Kreisbahn 400 km.png")));
+    QCOMPARE(save(QString()), QDir(second.path()).filePath("Kreisbahn 400 km.png"));
+    QCOMPARE(FilesIn(working.path()), QStringList());
 }
 
 void TestOrbitPicture::saveDialogDuringARun()

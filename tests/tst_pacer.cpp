@@ -38,6 +38,8 @@ private slots:
     void schedule_data();
     void schedule();
     void noDriftOverManySteps();
+    void realWaitWakesNoEarlier_data();
+    void realWaitWakesNoEarlier();
 };
 
 void TestPacer::schedule_data()
@@ -94,6 +96,32 @@ void TestPacer::noDriftOverManySteps()
         pacer.AwaitNextStep();
     QCOMPARE(duration_cast<nanoseconds>(time.Now.time_since_epoch()).count(), 1'000'000'000);
     QCOMPARE(time.Waits.size(), 12'000);
+}
+
+void TestPacer::realWaitWakesNoEarlier_data()
+{
+    QTest::addColumn<qint64>("left");     // ns
+    QTest::addColumn<qint64>("interval"); // ms
+
+    QTest::addRow("a nanosecond") << qint64(1) << qint64(1);
+    QTest::addRow("a step at 12,000 a second") << qint64(83'333) << qint64(1);
+    QTest::addRow("just under a millisecond") << qint64(999'999) << qint64(1);
+    QTest::addRow("a millisecond") << qint64(1'000'000) << qint64(1);
+    QTest::addRow("just over a millisecond") << qint64(1'000'001) << qint64(2);
+    QTest::addRow("a step at 120 a second") << qint64(8'333'333) << qint64(9);
+    QTest::addRow("just under 50 ms") << qint64(49'999'999) << qint64(50);
+}
+
+void TestPacer::realWaitWakesNoEarlier()
+{
+    QFETCH(qint64, left);
+    QFETCH(qint64, interval);
+
+    // The real wait's timer is never due before the step, and no later than a millisecond after
+    // it: an early one would wake the wait again and again, a core busy for the whole flight.
+    const milliseconds wake = Pacer::WakeInterval(nanoseconds(left));
+    QCOMPARE(wake.count(), interval);
+    QVERIFY(wake >= nanoseconds(left));
 }
 
 QTEST_GUILESS_MAIN(TestPacer)

@@ -110,6 +110,9 @@ void TestTextConversion::quoted_data()
     QTest::addRow("hebrew") << QString::fromUtf8("\u05D0\u05D1 800") << Isolated(QString::fromUtf8("\u05D0\u05D1 800"));
     QTest::addRow("arabic-indic digits") << QString::fromUtf8("\u0668\u0660\u0660")
                                          << Isolated(QString::fromUtf8("\u0668\u0660\u0660"));
+    // "Höhe 800" in Arabic letters, which are right to left of their own class.
+    QTest::addRow("arabic letters") << QString::fromUtf8("\u0627\u0631\u062A\u0641\u0627\u0639 800")
+                                    << Isolated(QString::fromUtf8("\u0627\u0631\u062A\u0641\u0627\u0639 800"));
     QTest::addRow("right-to-left letter beyond 16 bits")
         << QString::fromUcs4(U"800\U00010800") << Isolated(QString::fromUcs4(U"800\U00010800"));
     QTest::addRow("isolate closed without opener, then override")
@@ -261,6 +264,8 @@ void TestTextConversion::realRejected_data()
         row("huge, exponent beyond 64 bits", "1e99999999999999999999");
         row("arabic-indic digits", QString::fromUtf8("\u0668\u0660\u0660"),
             Isolated(QString::fromUtf8("\u0668\u0660\u0660")));
+        row("arabic letters", QString::fromUtf8("\u0645\u0626\u0629"),
+            Isolated(QString::fromUtf8("\u0645\u0626\u0629")));
         row("NUL inside", QString("8") + QChar(0) + "00");
     }
 }

@@ -24,6 +24,7 @@ test_packages+=(ninja-build)  # the build test with a multi-configuration genera
 test_packages+=(orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng locales)  # the listening test
 test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-system benchmark
 test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
+test_packages+=(man-db)  # the manual pages rendered as man shows them
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 test_packages+=(poppler-utils)  # pdftotext reads the worksheet's texts back
 
@@ -92,7 +93,9 @@ quietly() {
 
 # Every test again in a second tree built by Clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer, where the fuzzers also get a bounded run. No benchmarks there:
-# timings under the sanitizers mean nothing.
+# timings under the sanitizers mean nothing. The leak check stays on for the program's own code;
+# what libraries leave behind at exit is suppressed by tests/lsan-suppressions.txt, library by
+# library.
 sanitize_dir="$build_dir-sanitize"
 test_with_sanitizers() {
     echo "Building $sanitize_dir/ with clang-14, ASan, UBSan and the fuzzers"
@@ -100,8 +103,8 @@ test_with_sanitizers() {
         -DKREISBAHNEN_SANITIZE=ON -DKREISBAHNEN_FUZZ=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
         -DKREISBAHNEN_WARNINGS_AS_ERRORS=ON
     quietly cmake --build "$sanitize_dir" --parallel "$(nproc)"
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$sanitize_dir" --output-on-failure
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan-suppressions.txt" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir "$sanitize_dir" --output-on-failure
 }
 
 case "$mode" in

@@ -52,9 +52,15 @@ void Pacer::WaitHandlingEvents(nanoseconds time)
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     for (nanoseconds left = time; left > nanoseconds::zero(); left = deadline - steady_clock::now()) {
-        // Timers count whole milliseconds; rounded down, a wait shorter than one would not sleep at
-        // all. Sleeps until the timer or any earlier event, which is handled at once.
-        wake.start(ceil<milliseconds>(left));
+        // Sleeps until the timer or any earlier event, which is handled at once.
+        wake.start(WakeInterval(left));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+milliseconds Pacer::WakeInterval(nanoseconds left)
+{
+    // Rounded down, a wait shorter than a millisecond would not sleep at all, and a longer one
+    // would wake once more before its end for every wait.
+    return ceil<milliseconds>(left);
 }

@@ -33,6 +33,9 @@ public:
     static std::chrono::steady_clock::time_point SystemClock();
     // Handles every window event the moment it comes until the time is up, asleep in between.
     static void WaitHandlingEvents(std::chrono::nanoseconds time);
+    // The interval of the timer that wakes that wait with this much time left: timers count whole
+    // milliseconds, and one due before the step would wake the wait over and over for nothing.
+    static std::chrono::milliseconds WakeInterval(std::chrono::nanoseconds left);
 
 private:
     int StepsPerSecond = 0;

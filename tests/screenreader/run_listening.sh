@@ -12,6 +12,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../lib/desktop_session.sh
 source "$here/../lib/desktop_session.sh"
 binary=$(program_argument "$@")
+
+# Orca refuses to start while another screen reader of the same user runs (it looks for one with
+# pgrep), and a user's Orca would then spoil the test. The whole test runs in a PID namespace of its
+# own, with its own /proc: there Orca sees only this test's processes. (With its own session bus,
+# accessibility bus and speech server, no other screen reader hears the program either.) Without
+# root, a user namespace that maps the user to itself gives the right to make one. Where the system
+# allows neither (some containers), the test runs as before and says so.
+if [ -z "${KREISBAHNEN_OWN_PIDS:-}" ] && [ -z "${KREISBAHNEN_SESSION:-}" ]; then
+    own_pids=(unshare --pid --fork --mount-proc --kill-child)
+    [ "$(id -u)" -eq 0 ] || own_pids=(unshare --user --map-current-user --pid --fork --mount-proc --kill-child)
+    if refusal=$("${own_pids[@]}" true 2>&1); then
+        KREISBAHNEN_OWN_PIDS=1 exec "${own_pids[@]}" "$0" "$@"
+    fi
+    echo "listening: no PID namespace of its own (${own_pids[*]}: $refusal): another screen reader of this" \
+        "user would keep Orca from starting" >&2
+fi
 # Its own home and XDG folders, so nothing of the user's desktop (Orca's settings, a running
 # speech-dispatcher, a sound server) takes part.
 enter_private_session listening LISTENING_ARTIFACTS --own-home -u LC_ALL -u LC_MESSAGES -u LANGUAGE \
@@ -56,4 +72,14 @@ for _ in $(seq 300); do
 done
 [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] || fail "speech-dispatcher took no clients within 30 s"
 
-run_driver "$here/listen_kreisbahnen.py" "$binary" "$artifacts/speech-dispatcher.log"
+status=0
+run_driver "$here/listen_kreisbahnen.py" "$binary" "$artifacts/speech-dispatcher.log" || status=$?
+# Orca says "Bildschirmleser an" once it runs; where it never did, say so, with what it printed
+# and what the speech server last received, rather than only what the first step heard.
+if [ "$status" -ne 0 ] && ! grep -q "Bildschirmleser an" "$artifacts/speech-dispatcher.log" 2>/dev/null; then
+    orca_said=$(tail -n 5 "$artifacts/orca.log" 2>/dev/null | tr '\n' ' ' || true)
+    last_heard=$(grep -o 'Queueing message |[^|]*|' "$artifacts/speech-dispatcher.log" 2>/dev/null | tail -n 3 |
+        tr '\n' ' ' || true)
+    echo "$test_name: Orca did not start; it printed: '${orca_said:-nothing}'; the speech server last received: '${last_heard:-nothing}'" >&2
+fi
+exit "$status"

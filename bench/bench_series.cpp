@@ -1,6 +1,7 @@
 // What the class's measurement series costs: a flight's row arriving in the open window "Messreihe"
 // (the table and both pictures painted again), and the worksheet and the CSV file made for a
 // lesson's three rows and for sixty. Medians of several rounds.
+#include "Figures.h"
 #include "FlightRecord.h"
 #include "MeasurementSeries.h"
 #include "MeasurementWindow.h"
@@ -50,6 +51,7 @@ void Fill(MeasurementSeries &series, int rows)
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    WriteFiguresWithFullStop();
     std::printf("platform %s, medians of %d rounds\n", qPrintable(QGuiApplication::platformName()), Rounds);
 
     MeasurementSeries series;

@@ -690,6 +690,12 @@ void TestMeasurements::windowForScreenReaders()
     const QList<QAccessibleInterface *> headers = cell->tableCellInterface()->columnHeaderCells();
     QCOMPARE(headers.size(), 1);
     QCOMPARE(headers.front()->text(QAccessible::Name), "Umlaufdauer (h : m : s)");
+    // Qt makes the header cells for the caller without keeping them; the screen-reader bridge
+    // registers them, and so they are freed.
+    for (QAccessibleInterface *header : headers) {
+        if (QAccessible::uniqueId(header) == 0)
+            QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
+    }
 
     // The pictures as pictures, in words.
     QAccessibleInterface *comparison = QAccessible::queryAccessibleInterface(window.Comparison);

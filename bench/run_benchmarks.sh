@@ -40,6 +40,7 @@ export QT_QPA_PLATFORM=offscreen
 run bench_runloop
 run bench_memory
 run bench_paste
+run bench_series
 
 echo "### platform xcb (Xvfb)"
 start_xvfb "$logdir/xvfb.log" 1280x1024
@@ -47,6 +48,7 @@ export QT_QPA_PLATFORM=xcb
 run bench_runloop
 run bench_memory
 run bench_paste
+run bench_series
 run bench_startup
 
 # The figures pass as text with a full stop, whatever the locale the programs run in: sort and awk

@@ -207,7 +207,7 @@ void TestAccessibility::panelsAreGroups()
 {
     // As a window's frame, a panel ended the screen reader's review of the window.
     const auto form = OpenWindow();
-    for (QFrame *panel : {form->Panel1, form->Panel2, form->Panel3, form->Panel4, form->Panel5})
+    for (QFrame *panel : {form->Panel1, form->Panel2, form->Panel3, form->Panel4, form->Panel6, form->Panel5})
         QCOMPARE(AccessibleOf(panel)->role(), QAccessible::Grouping);
 }
 

@@ -26,6 +26,7 @@ test_packages+=(weston xwayland qt6-wayland)  # Wayland tests and the window-sys
 test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the scripts' lint
 test_packages+=(man-db)  # the manual pages rendered as man shows them
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
+test_packages+=(poppler-utils)  # pdftotext reads the worksheet's texts back
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -50,10 +50,10 @@ QString Reason(int error, const QString &folder, bool opening)
     }
 }
 
-[[noreturn]] void Fail(const QString &fileName, const QString &reason)
+[[noreturn]] void Fail(const QString &what, const QString &fileName, const QString &reason)
 {
-    throw PictureNotSaved(QStringLiteral("Das Bild konnte nicht gespeichert werden: %1, denn %2")
-                              .arg(Quoted(QFileInfo(fileName).absoluteFilePath()), reason));
+    throw PictureNotSaved(QStringLiteral("%1 konnte nicht gespeichert werden: %2, denn %3")
+                              .arg(what, Quoted(QFileInfo(fileName).absoluteFilePath()), reason));
 }
 
 } // namespace
@@ -93,29 +93,33 @@ void WritePicture(const QImage &picture, const QString &fileName)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (QImageWriter writer(&buffer, "png"); !writer.write(picture))
-        Fail(fileName, QStringLiteral("das Bild ließ sich nicht als PNG anlegen"));
+        Fail(QStringLiteral("Das Bild"), fileName, QStringLiteral("das Bild ließ sich nicht als PNG anlegen"));
+    WriteWholeFile(png, fileName, QStringLiteral("Das Bild"));
+}
 
+void WriteWholeFile(const QByteArray &contents, const QString &fileName, const QString &what)
+{
     const QFileInfo target(fileName);
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists())
-        Fail(fileName, QStringLiteral("den Ordner %1 gibt es nicht").arg(Quoted(folder.filePath())));
+        Fail(what, fileName, QStringLiteral("den Ordner %1 gibt es nicht").arg(Quoted(folder.filePath())));
     if (!folder.isDir())
-        Fail(fileName, QStringLiteral("%1 ist kein Ordner").arg(Quoted(folder.filePath())));
+        Fail(what, fileName, QStringLiteral("%1 ist kein Ordner").arg(Quoted(folder.filePath())));
     if (target.isDir())
-        Fail(fileName, QStringLiteral("unter diesem Namen steht schon ein Ordner"));
+        Fail(what, fileName, QStringLiteral("unter diesem Namen steht schon ein Ordner"));
     if (target.exists() && !target.isWritable())
-        Fail(fileName, QStringLiteral("die Datei, die schon dort steht, ist schreibgeschützt"));
+        Fail(what, fileName, QStringLiteral("die Datei, die schon dort steht, ist schreibgeschützt"));
 
     QSaveFile file(fileName);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         const int error = errno;
-        Fail(fileName, Reason(error, folder.filePath(), true));
+        Fail(what, fileName, Reason(error, folder.filePath(), true));
     }
     errno = 0;
     // Left uncommitted, the temporary file is removed with the QSaveFile.
-    if (file.write(png) != png.size() || !file.commit()) {
+    if (file.write(contents) != contents.size() || !file.commit()) {
         const int error = errno;
-        Fail(fileName, Reason(error, folder.filePath(), false));
+        Fail(what, fileName, Reason(error, folder.filePath(), false));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -36,3 +37,7 @@ public:
 // folder, then renamed, so that a failure leaves neither a half-written file nor a changed old
 // one. Throws PictureNotSaved naming the file and the reason.
 void WritePicture(const QImage &picture, const QString &fileName);
+
+// Writes the contents as a file the same way, for any document: a failure throws
+// PictureNotSaved saying "<what> konnte nicht gespeichert werden: …" ("Die Tabelle", say).
+void WriteWholeFile(const QByteArray &contents, const QString &fileName, const QString &what);

@@ -1,6 +1,8 @@
 #include "OrbitRun.h"
 
 #include "Accessibility.h"
+#include "FlightRecord.h"
+#include "MeasurementSeries.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
 #include "TextConversion.h"
@@ -20,6 +22,9 @@ Pacer::Wait RunWait = Pacer::WaitHandlingEvents;
 // one of its steps flew a nested run to its end.
 unsigned long long RunsEnded = 0;
 
+// The speed the last set-up showed: the satellite's own changes as it flies.
+long double SetUpSpeed = 0;
+
 } // namespace
 
 void InitOrbit()
@@ -30,6 +35,7 @@ void InitOrbit()
     if (SetUpOrbit(altitudeKm))
         WriteText(Form1->Edit2, QStringLiteral("50000"));
     Form1->PaintBox1->DrawStartMarker(Orbit.PosX, Orbit.PosY);
+    SetUpSpeed = -Orbit.VelX;
     Form1->Edit3->setText(QString::fromStdString(FormatSpeed(-Orbit.VelX, Form1->ThousandsSeparator.toStdString())));
 }
 
@@ -53,8 +59,12 @@ void RunOrbit()
         nestedRunEnded = RunsEnded != endedBefore;
     } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
     ++RunsEnded;
-    if (!Orbit.StopRequested && !nestedRunEnded)
-        ShowPeriod(RoundHalfEven(estimate));
+    if (!Orbit.StopRequested && !nestedRunEnded) {
+        const std::int64_t seconds = RoundHalfEven(estimate);
+        ShowPeriod(seconds);
+        // Once per flight, with the figures the readouts now show.
+        Form1->Measurements->Add(RecordFlight(Orbit.Altitude, SetUpSpeed, seconds));
+    }
 }
 
 double TimeStepAt(int position)

@@ -6,6 +6,8 @@
 #include "EnterPressesButtons.h"
 #include "ErrorBox.h"
 #include "FocusMark.h"
+#include "MeasurementSeries.h"
+#include "MeasurementWindow.h"
 #include "MenuWithoutShortcuts.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
@@ -59,6 +61,7 @@ TForm1::TForm1(QWidget *parent)
 
     ReadRegionalSettings();
     Pictures = new PictureCommands(this);
+    Measurements = new MeasurementSeries(this);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
@@ -67,6 +70,7 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
@@ -215,6 +219,19 @@ void TForm1::Button3Click()
     RunHandler([this] {
         Orbit.StopRequested = true;
         close();
+    });
+}
+
+void TForm1::Button7Click()
+{
+    RunHandler([this] {
+        // A window of its own beside this one, without a parent: a child window would stay
+        // above this one on many desktops and hide the flight.
+        if (!MeasurementsWindow)
+            MeasurementsWindow = std::make_unique<MeasurementWindow>(Measurements);
+        MeasurementsWindow->show();
+        MeasurementsWindow->raise();
+        MeasurementsWindow->activateWindow();
     });
 }
 

@@ -5,7 +5,10 @@
 #include <QMainWindow>
 
 #include <exception>
+#include <memory>
 
+class MeasurementSeries;
+class MeasurementWindow;
 class PictureCommands;
 class QInputMethodEvent;
 class QKeyEvent;
@@ -29,6 +32,11 @@ public:
 
     // The drawing area's context menu and Ctrl+S: its picture copied or saved.
     PictureCommands *Pictures = nullptr;
+
+    // A row for every flight that showed its period, and the window "Messreihe" that shows them,
+    // made when first opened.
+    MeasurementSeries *Measurements = nullptr;
+    std::unique_ptr<MeasurementWindow> MeasurementsWindow;
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;
@@ -56,6 +64,7 @@ public slots:
     void Button2Click();
     void Button5Click();
     void Button3Click();
+    void Button7Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -76,7 +76,8 @@ apt_get install -y -qq --no-install-recommends "$deb" >"$work/install.log" 2>&1 
 dpkg-query -L kreisbahnen >"$work/files"
 expected=(/usr/bin/kreisbahnen "/usr/share/applications/$id.desktop" "/usr/share/metainfo/$id.metainfo.xml"
           "/usr/share/icons/hicolor/scalable/apps/$id.svg" /usr/share/man/man1/kreisbahnen.1.gz
-          /usr/share/man/de/man1/kreisbahnen.1.gz /usr/share/doc/kreisbahnen/Anleitung.md)
+          /usr/share/man/de/man1/kreisbahnen.1.gz /usr/share/doc/kreisbahnen/Anleitung.md
+          /usr/share/doc/kreisbahnen/messreihe.png)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x$size/apps/$id.png")
 done

@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""The class's measurement series in the real window, as a teacher takes it into a spreadsheet.
+
+usage: drive_measurements.py PATH_TO_KREISBAHNEN     (run_e2e.sh --driver drive_measurements.py)
+
+Under German settings: three flights (400, 800 and 35,786 km), "Messreihe" opens the window of
+that name, its table read cell by cell through the accessibility tree with its headers, "Tabelle
+kopieren" puts the rows on the clipboard, read back with xclip as a spreadsheet would paste them
+(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …" and Return
+in the save dialog write the worksheet into the program's home folder (a fresh one in
+$E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
+$E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it). Escape closes the window.
+"""
+
+import math
+import os
+import shutil
+import subprocess
+
+import pyatspi
+
+from gi.repository import GLib
+
+from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, click,
+                     drive, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text, stop_process,
+                     text_of, wait_for_exit, wait_for_text, wait_until)
+
+HEIGHTS = (400, 800, 35786)
+HEADERS = ["Höhe (km)", "Geschwindigkeit (m/s)", "Geschwindigkeit (km/h)", "Umlaufdauer (h : m : s)",
+           "Umlaufdauer T (s)", "Bahnradius r (km)", "T² / r³ (s² / (1000 km)³)"]
+PICTURE = os.path.join(ARTIFACTS, "messreihe.png")
+WORKSHEET = "Arbeitsblatt Kreisbahnen.pdf"
+
+
+def half_even(value):
+    # Python's round() rounds ties to even, as the program does.
+    return round(value)
+
+
+def expected_row(altitude_km):
+    """The row as a German spreadsheet takes it: bare numbers, from the readouts' own rules."""
+    r = altitude_km * 1000 + EARTH_RADIUS_M
+    speed = math.sqrt(GM / r)
+    period = period_text(altitude_km)
+    h, m, s = (int(part) for part in period.split(" : "))
+    seconds = h * 3600 + m * 60 + s
+    ratio = seconds ** 2 / (r / 1e6) ** 3
+    return [str(altitude_km), str(half_even(speed)), str(half_even(speed * 3.6)), period, str(seconds),
+            str(altitude_km + 6378), str(half_even(ratio))]
+
+
+class MeasurementsDriver(X11Driver):
+    LANG = "de_DE.UTF-8"
+
+    def __init__(self, binary):
+        super().__init__(binary)
+        self.clipboard_owner = None
+        self.home = os.path.join(ARTIFACTS, "home")
+        self.focused = []
+        pyatspi.Registry.registerEventListener(lambda event: self.focused.append(event.source),
+                                               "object:state-changed:focused")
+
+    def last_focused(self, role):
+        """The object of this role that got the focus last, as a screen reader hears of it; None before one has."""
+        while GLib.MainContext.default().iteration(False):
+            pass
+        return next((source for source in reversed(self.focused) if source.getRoleName() == role), None)
+
+    def paste_into_altitude(self, text):
+        """Pastes as a user does: the text on the clipboard, the field's text selected, Shift+Insert."""
+        stop_process(self.clipboard_owner)
+        self.clipboard_owner = self.start_helper(["xclip", "-selection", "clipboard", "-i", "-quiet"],
+                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL)
+        self.clipboard_owner.stdin.write(text.encode())
+        self.clipboard_owner.stdin.close()
+        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                          capture_output=True, timeout=10).stdout,
+                   lambda pasted: pasted == text.encode(), READOUT_TIMEOUT_S, f"{text!r} on the clipboard")
+        click(self.altitude)
+        keys("End", "shift+Home", "shift+Insert")
+
+    def fly(self):
+        # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.
+        shutil.rmtree(self.home, ignore_errors=True)
+        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
+        self.program = self.start("kreisbahnen", HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
+        self.window = self.program.find_window()
+        self.altitude = find(self.window, "text", "Höhe in km")
+        speed = find(self.window, "text", "Geschwindigkeit")
+        period = find(self.window, "text", "Umlaufdauer")
+        start = find(self.window, "push button", "Start")
+        for height in HEIGHTS:
+            self.paste_into_altitude(str(height))
+            wait_for_text(speed, speed_text(height, "."), READOUT_TIMEOUT_S, f"speed readout for {height} km")
+            click(start)
+            wait_for_text(period, period_text(height), RUN_TIMEOUT_S, f"period readout after a run at {height} km")
+        return ", ".join(f"{height} km: {period_text(height)}" for height in HEIGHTS)
+
+    def open_series(self):
+        click(find(self.window, "push button", "Messreihe"))
+        self.series = find_window(self.program.application, "Messreihe")
+        table = find(self.series, "table", "Messreihe")
+        cells = table.queryTable()
+        wait_until(lambda: (cells.nRows, cells.nColumns), lambda size: size == (len(HEIGHTS), len(HEADERS)),
+                   READOUT_TIMEOUT_S, "the table's rows and columns")
+        headers = [cells.getColumnHeader(column).name for column in range(cells.nColumns)]
+        check(headers == HEADERS, f"the table's headers read {headers!r}")
+        # As a screen reader reads them: the cells as shown, thousands grouped as in the readouts.
+        shown = [[cells.getAccessibleAt(row, column).name for column in range(cells.nColumns)]
+                 for row in range(cells.nRows)]
+        for row, height in zip(shown, HEIGHTS):
+            check(f" {row[1]} m/s  =  {row[2]} km/h" == speed_text(height, "."),
+                  f"the row of {height} km shows the speed {row[1]!r}, {row[2]!r}")
+            check(row[0] == str(height) and row[3] == period_text(height), f"the row of {height} km reads {row!r}")
+        for name in ("Zeile löschen", "Alle löschen", "Tabelle kopieren", "Als CSV speichern …",
+                     "Arbeitsblatt als PDF speichern …", "Schließen"):
+            find(self.series, "push button", name)
+        for name in ("Bahnen im Vergleich", "Drittes Keplersches Gesetz"):
+            picture = pyatspi.findDescendant(self.series, lambda a, name=name: a.name == name and a.description)
+            check(picture is not None, f"no picture named {name!r} with a description")
+        return f"{cells.nRows} rows: {shown!r}"
+
+    def copy_table(self):
+        click(find(self.series, "push button", "Tabelle kopieren"))
+        expected = "\t".join(HEADERS) + "\n" + "".join("\t".join(expected_row(h)) + "\n" for h in HEIGHTS)
+        copied = wait_until(lambda: run("xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-o").decode(),
+                            lambda text: text == expected, READOUT_TIMEOUT_S, "the table's text on the clipboard")
+        html = run("xclip", "-selection", "clipboard", "-t", "text/html", "-o").decode()
+        check(html.count("<tr>") == len(HEIGHTS) + 1 and "<th>Höhe (km)</th>" in html,
+              f"the clipboard's HTML reads {html!r}")
+        return f"{copied!r}"
+
+    def save_worksheet(self):
+        click(find(self.series, "push button", "Arbeitsblatt als PDF speichern …"))
+        dialog = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
+                         "the save dialog")
+        check(dialog.name == "Arbeitsblatt als PDF speichern", f"the save dialog is titled {dialog.name!r}")
+        wait_until(lambda: self.last_focused("text").queryText().getText(0, -1), lambda text: text == WORKSHEET,
+                   READOUT_TIMEOUT_S, f"the dialog's focused name field offering {WORKSHEET!r}")
+        keys("Return")
+        path = os.path.join(self.home, WORKSHEET)
+        wait_until(lambda: sorted(os.listdir(self.home)), lambda names: WORKSHEET in names, READOUT_TIMEOUT_S,
+                   f"{WORKSHEET} in the home folder")
+        wait_until(lambda: open_boxes(self.program.application), lambda boxes: not boxes, READOUT_TIMEOUT_S,
+                   "the save dialog closed, no error box")
+        left = sorted(name for name in os.listdir(self.home) if name != ".config")
+        check(left == [WORKSHEET], f"the home folder holds {left!r}, expected the worksheet alone")
+        page = run("pdftotext", "-layout", path, "-").decode()
+        for height in HEIGHTS:
+            check(period_text(height) in page, f"the worksheet lacks {period_text(height)!r}:\n{page}")
+        check("Name:" in page and "Datum:" in page, f"the worksheet lacks its lines for name and date:\n{page}")
+        # For the eye: the page as a picture beside the others.
+        run("pdftoppm", "-png", "-r", "60", "-singlefile", path, os.path.join(ARTIFACTS, "worksheet"))
+        return f"{path}, {os.path.getsize(path) // 1000} kB"
+
+    def take_picture(self):
+        found = run("xdotool", "search", "--onlyvisible", "--name", "^Messreihe$").split()
+        check(len(found) == 1, f"xdotool found {len(found)} windows named 'Messreihe'")
+        # Away from the buttons, so that none is shown hovered.
+        run("xdotool", "mousemove", "--sync", "0", "0")
+        run("/usr/bin/import", "-window", found[0].decode(), "-strip", PICTURE)
+        check(os.path.getsize(PICTURE) > 10_000, f"{PICTURE} holds {os.path.getsize(PICTURE)} bytes")
+        return f"{PICTURE}, {os.path.getsize(PICTURE) // 1000} kB"
+
+    def close_with_escape(self):
+        table = find(self.series, "table", "Messreihe")
+        click(table)
+        keys("Escape")
+        wait_until(lambda: self.series.getState().contains(pyatspi.STATE_SHOWING), lambda showing: not showing,
+                   READOUT_TIMEOUT_S, "the window 'Messreihe' closed by Escape")
+        check(text_of(find(self.window, "text", "Umlaufdauer")) == period_text(HEIGHTS[-1]),
+              "the period readout changed")
+        click(find(self.window, "push button", "Ende"))
+        return wait_for_exit(self.program.process)
+
+    def steps(self):
+        return [
+            ("three flights under German settings", self.fly),
+            ("'Messreihe' opens its window, the table read with its headers", self.open_series),
+            ("'Tabelle kopieren': the rows read back with xclip, tab-separated and as HTML", self.copy_table),
+            ("'Arbeitsblatt als PDF speichern …', Return: the worksheet in the home folder", self.save_worksheet),
+            ("a picture of the window", self.take_picture),
+            ("Escape closes the window, 'Ende' the program", self.close_with_escape),
+        ]
+
+
+if __name__ == "__main__":
+    drive(MeasurementsDriver, "e2e", __doc__)

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +230,7 @@ void TestThemes::textContrast()
     int controls = 0;
     for (QWidget *control : form->ClientArea->findChildren<QWidget *>()) {
         const bool framed = qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control);
-        if (!framed && !qobject_cast<QLabel *>(control))
+        if (!framed && !qobject_cast<QLabel *>(control) && !qobject_cast<QTextEdit *>(control))
             continue;
         ++controls;
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));

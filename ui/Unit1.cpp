@@ -18,7 +18,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
-#include <QTextDocumentFragment>
+#include <QShortcut>
 
 #include <exception>
 
@@ -69,6 +69,9 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    // Escape closes the info box as a dialog's, wherever the focus is in the window.
+    InfoBoxEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::Button5Click);
+    InfoBoxEscape->setEnabled(false);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
@@ -182,15 +185,23 @@ void TForm1::Button4Click()
 
 void TForm1::Button2Click()
 {
-    // Laid out only when first asked for: at start it would cost time for a box nobody sees.
-    if (Image2->text().isEmpty()) {
-        QFile info(QStringLiteral(":/info.html"));
-        if (info.open(QIODevice::ReadOnly))
-            Image2->setText(QString::fromUtf8(info.readAll()));
-    }
     Panel5->show();
+    InfoBoxEscape->setEnabled(true);
     Button4->click();
-    Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+    // As a dialog opens: the focus on the box's text, read from its start. The focus comes first:
+    // a screen reader that hears the caret move in a text with the focus before it hears of the
+    // focus takes the focus as known and says nothing of it.
+    Image2->setFocus(Qt::OtherFocusReason);
+    // Laid out only when first asked for: at start it would cost time for a box nobody sees.
+    if (Image2->document()->isEmpty()) {
+        QFile info(QStringLiteral(":/info.html"));
+        if (info.open(QIODevice::ReadOnly)) {
+            // Set as a label sets it: no margin of the editor's own around the text.
+            Image2->document()->setDocumentMargin(0);
+            Image2->setHtml(QString::fromUtf8(info.readAll()));
+        }
+    }
+    Image2->moveCursor(QTextCursor::Start);
 }
 
 void TForm1::Button5Click()
@@ -199,6 +210,7 @@ void TForm1::Button5Click()
     // the focus inside, the box would hand it to the altitude slider, whose next arrow key
     // changes the altitude.
     Button2->setFocus(Qt::OtherFocusReason);
+    InfoBoxEscape->setEnabled(false);
     Panel5->hide();
 }
 

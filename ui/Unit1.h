@@ -7,6 +7,7 @@
 class PictureCommands;
 class QInputMethodEvent;
 class QKeyEvent;
+class QShortcut;
 
 // The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
 // its handlers are the slots below, each of which shows a failure in the error box itself.
@@ -27,6 +28,9 @@ public:
 
     // The drawing area's context menu and Ctrl+S: its picture copied or saved.
     PictureCommands *Pictures = nullptr;
+
+    // Escape while the info box is shown: "Infobox schließen".
+    QShortcut *InfoBoxEscape = nullptr;
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;

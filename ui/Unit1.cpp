@@ -10,6 +10,7 @@
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "PictureCommands.h"
+#include "ShownToScreenReaders.h"
 #include "StackRoom.h"
 #include "TextConversion.h"
 
@@ -72,6 +73,7 @@ TForm1::TForm1(QWidget *parent)
     // Escape closes the info box as a dialog's, wherever the focus is in the window.
     InfoBoxEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::Button5Click);
     InfoBoxEscape->setEnabled(false);
+    ReportShownAndHidden(Panel5);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);

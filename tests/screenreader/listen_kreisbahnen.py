@@ -16,6 +16,7 @@ import subprocess
 import sys
 import time
 
+import pyatspi
 import x11_window
 from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, find,
                      keys, look_up, period_text, press, run, speed_text, wait_for_exit)
@@ -191,6 +192,34 @@ class ListeningDriver(Driver):
         find(window, "scroll bar", "Höhe in km").queryValue().currentValue = altitude_km
         press(find(window, "push button", "Start"))
 
+    def leave_flat_review(self):
+        """Leaves flat review. In a text the first keypad plus reads on from the caret, which moves
+        it, and that ends flat review by itself: the key then enters it again, and once more leaves."""
+        left = "Die Übersicht wird verlassen"
+
+        def step():
+            key("KP_Subtract")
+            said = " / ".join(self.speech.take(until=lambda said: "Die Übersicht" in said))
+            if spoken("Die Übersicht betreten").search(said):
+                key("KP_Subtract")
+                said += " / " + " / ".join(self.speech.take(until=until_heard(left)))
+            check(RECORD or spoken(left).search(said), f"flat review not left; heard: {said!r}")
+            return f"heard: {said!r}"
+        return step
+
+    def info_box_states(self):
+        """The info box's states as a screen reader reads them from the accessibility bus."""
+        box = find(self.program.find_window(), "push button", "Infobox schließen").parent
+        return {name for name in ("showing", "visible")
+                if box.getState().contains(getattr(pyatspi, "STATE_" + name.upper()))}
+
+    def box_states(self, expected):
+        def step():
+            states = self.info_box_states()
+            check(RECORD or states == expected, f"the box is {sorted(states)}, expected {sorted(expected)}")
+            return f"the box is {sorted(states)}"
+        return step
+
     def end_with_ende(self):
         key("space")
         return wait_for_exit(self.program.process)
@@ -237,18 +266,30 @@ class ListeningDriver(Driver):
                         once=[PERIOD_800_KM + " ausgewählt"]),
             self.tab_to("Ende", "Ende Druckknopf"),
             self.tab_to("INFO", "INFO Druckknopf"),
+            # Flat review before the box is opened: a screen reader that notes the box as hidden here
+            # must hear of it shown later.
+            ("flat review without the info box",
+             self.listen(lambda: key("KP_Add", "KP_Add"), hears("Umlaufbahn", "Löschen", "Ende",
+                                                         never=[*INFO_TEXT, "Infobox schließen"]),
+                         until=until_heard("Umlaufbahn", "Ende"))),
+            ("leave flat review without the box",
+             self.listen(lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
+                         until=until_heard("Die Übersicht wird verlassen"))),
+            ("the hidden info box is neither showing nor visible", self.box_states(set())),
             # As a dialog opens: the focus on the box's read-only text, its first line read.
             ("open the info box with INFO", self.listen(lambda: key("space"), hears("Infobox", INFO_TEXT[0]),
                                                         until=until_heard("Infobox", INFO_TEXT[0]))),
-            # Line by line with the arrow keys, past the rule below the heading.
-            ("read the next lines with Down",
-             self.listen(lambda: key("Down", "Down"), hears("Wie lange ein Satellit braucht"),
+            ("the info box is showing and visible", self.box_states({"showing", "visible"})),
+            # Line by line with the arrow keys: the rule below the heading, then the paragraph's lines.
+            ("read on with Down, past the rule",
+             self.listen(lambda: key("Down", "Down", "Down"), hears("Wie lange ein Satellit braucht"),
                          until=until_heard("Wie lange ein Satellit braucht"))),
+            ("Down reads the next line", self.listen(lambda: key("Down"), hears("vom Radius seiner Bahn ab."),
+                                                     until=until_heard("vom Radius seiner Bahn ab."))),
             ("flat review reads the whole window",
              self.listen(lambda: key("KP_Add", "KP_Add"), hears(*whole_window[1:], once=whole_window[:1]),
                          until=until_heard(*whole_window))),
-            ("leave flat review", self.listen(lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
-                                              until=until_heard("Die Übersicht wird verlassen"))),
+            ("leave flat review", self.leave_flat_review()),
             self.tab_to("Infobox schließen", "Infobox schließen Druckknopf"),
             # Escape closes the box as its button does; the focus goes back to INFO, which opened it.
             ("close the info box with Escape",

@@ -317,7 +317,8 @@ void TestThemes::focusMarked_data()
                                                             {"dark", DarkPalette()},
                                                             {"high contrast", HighContrastPalette()}};
     for (const auto &[paletteName, palette] : palettes) {
-        for (const char *name : {"Button1", "Button4", "ScrollBar1", "ScrollBar2", "Edit2", "Edit3", "Edit4"})
+        for (const char *name :
+             {"Button1", "Button4", "ScrollBar1", "ScrollBar2", "Edit2", "Edit3", "Edit4", "PaintBox1"})
             QTest::addRow("%s, %s", paletteName, name) << palette << name;
     }
 }

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "OrbitRun.h"
+#include "PictureCommands.h"
 
 #include <QAccessible>
 #include <QScreen>
@@ -80,6 +81,8 @@ private slots:
     void descriptions();
     void periodLabels();
     void infoTextReadable();
+    void areaDescription_data();
+    void areaDescription();
     void tabSelectsTheWholeField_data();
     void tabSelectsTheWholeField();
     void announcements();
@@ -249,12 +252,70 @@ void TestAccessibility::periodLabels()
 void TestAccessibility::infoTextReadable()
 {
     const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
     QTest::mouseClick(form->Button2, Qt::LeftButton);
-    // Whitespace as the rendered text has it; a screen reader folds it.
-    const QString name = AccessibleOf(form->Image2)->text(QAccessible::Name).simplified();
-    QVERIFY2(name.startsWith("Kreisförmige Umlaufbahnen um die Erde"), qPrintable(name));
-    QVERIFY2(name.endsWith("Das ist auch die Umlaufdauer eines geostationären Satelliten."), qPrintable(name));
-    QVERIFY2(!name.contains('<'), qPrintable(name));
+    // A read-only text with the focus, read through its text as a screen reader reads lines.
+    QAccessibleInterface *info = AccessibleOf(form->Image2);
+    QCOMPARE(info->text(QAccessible::Name), "Infobox");
+    QVERIFY(info->state().focused);
+    QVERIFY(info->state().readOnly);
+    QAccessibleTextInterface *text = info->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->cursorPosition(), 0);
+    // Whitespace as the rendered text has it; a screen reader folds it, and says nothing for the
+    // marks where the text's tables begin and end (U+FDD0, U+FDD1), which Qt hands on.
+    const QString all = text->text(0, text->characterCount()).remove(QChar(0xFDD0)).remove(QChar(0xFDD1)).simplified();
+    QVERIFY2(all.startsWith("Kreisförmige Umlaufbahnen um die Erde"), qPrintable(all));
+    QVERIFY2(all.endsWith("Das ist auch die Umlaufdauer eines geostationären Satelliten."), qPrintable(all));
+    QVERIFY2(!all.contains('<'), qPrintable(all));
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end).trimmed(),
+             "Kreisförmige Umlaufbahnen um die Erde");
+    // The box and what it holds are shown to a screen reader, and hidden with it.
+    for (QWidget *shown : {static_cast<QWidget *>(form->Panel5), static_cast<QWidget *>(form->Image2),
+                           static_cast<QWidget *>(form->Button5)})
+        QVERIFY2(!AccessibleOf(shown)->state().invisible, qPrintable(shown->objectName()));
+    form->Button5Click();
+    QVERIFY(AccessibleOf(form->Panel5)->state().invisible);
+}
+
+void TestAccessibility::areaDescription_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("description");
+
+    // Worked out from the law under German settings, not from the program.
+    QTest::addRow("at start") << ""
+                              << "Kreisbahn in 800 km Höhe. Geschwindigkeit: 7.452 m/s  =  26.827 km/h.";
+    QTest::addRow("flown once round") << "fly"
+                                      << "Kreisbahn in 800 km Höhe. Geschwindigkeit: 7.452 m/s  =  26.827 km/h. "
+                                         "Umlaufdauer (h : m : s): 1 : 40 : 52.";
+    QTest::addRow("after Löschen") << "clear"
+                                   << "Kreisbahn in 800 km Höhe.";
+    QTest::addRow("a new altitude") << "400"
+                                    << "Kreisbahn in 400 km Höhe. Geschwindigkeit: 7.669 m/s  =  27.607 km/h.";
+}
+
+void TestAccessibility::areaDescription()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, description);
+
+    const auto form = OpenWindow();
+    form->ScrollBar2->setValue(form->ScrollBar2->maximum());
+    if (then == "fly") {
+        form->Button1Click();
+    } else if (then == "clear") {
+        form->Button1Click();
+        form->Button4Click();
+    } else if (!then.isEmpty()) {
+        form->Edit2->setText(then);
+    }
+    QAccessibleInterface *area = AccessibleOf(form->PaintBox1);
+    QCOMPARE(area->text(QAccessible::Name), "Umlaufbahn");
+    QCOMPARE(area->text(QAccessible::Description), description);
+    // What the saved picture says of itself.
+    QCOMPARE(form->Pictures->OrbitPicture().text("Description"), description);
 }
 
 void TestAccessibility::tabSelectsTheWholeField_data()
@@ -304,18 +365,17 @@ void TestAccessibility::announcements()
     QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(QApplication::focusWidget(), form->Button1);
 
-    // The info box announces its text, in place of the period.
+    // The info box announces nothing: the focus goes to its text, which a screen reader reads.
+    QTest::keyClick(form->Button1, Qt::Key_Shift);
     form->Button2Click();
-    const QStringList said = Announcements(form.get());
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.front().startsWith("Kreisförmige Umlaufbahnen um die Erde"), qPrintable(said.front()));
+    QCOMPARE(Announcements(form.get()), QStringList());
+    QCOMPARE(QApplication::focusWidget(), form->Image2);
 
     // A run stopped by "Löschen" has no period to announce.
     Orbit.StopRequested = false;
     QTimer::singleShot(0, form->Button4, &QPushButton::click);
     form->Button1Click();
-    QCOMPARE(Announcements(form.get()).size(), 1);
-    QVERIFY(Announcements(form.get()).front().startsWith("Kreisförmige"));
+    QCOMPARE(Announcements(form.get()), QStringList());
 }
 
 void TestAccessibility::everyRunAnnouncedAnew_data()
@@ -366,8 +426,8 @@ void TestAccessibility::announcementsLeaveNothingBehind()
     const auto form = OpenWindow();
     form->showMaximized();
     QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
-    form->Button2Click();
-    QCOMPARE(Announcements(form.get()).size(), 1);
+    form->Pictures->CopyAction->trigger();
+    QCOMPARE(Announcements(form.get()), QStringList({"Bild kopiert"}));
 
     if (then == "restore") {
         form->showNormal();
@@ -375,13 +435,13 @@ void TestAccessibility::announcementsLeaveNothingBehind()
     } else if (then == "move") {
         form->showNormal();
         QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
-        form->Button2Click();
-        QCOMPARE(Announcements(form.get()).size(), 1);
+        form->Pictures->CopyAction->trigger();
+        QCOMPARE(Announcements(form.get()), QStringList({"Bild kopiert"}));
         const QPoint to = form->pos() + QPoint(40, 30);
         form->move(to);
         QTRY_COMPARE(form->pos(), to);
     } else if (then == "key") {
-        QTest::keyClick(form->Button5, Qt::Key_Shift);
+        QTest::keyClick(form->Button1, Qt::Key_Shift);
     } else {
         QTest::mouseClick(form->Label1, Qt::LeftButton);
     }

@@ -210,6 +210,8 @@ class TestOrbitPicture : public QObject {
 
 private slots:
     void contextMenu();
+    void keyboardMenu_data();
+    void keyboardMenu();
     void copiedPicture();
     void copiedWithoutTheInfoBox();
     void copiedDuringARun();
@@ -246,9 +248,54 @@ void TestOrbitPicture::contextMenu()
     // Qt 6.4 hands a screen reader the shortcut in its portable form; the menu shows "Strg+S".
     QCOMPARE(accessible->child(1)->text(QAccessible::Accelerator), "Ctrl+S");
 
+    // Under the mouse nothing is chosen, and the area takes no focus.
+    QCOMPARE(menu->activeAction(), nullptr);
+    QVERIFY(!window->PaintBox1->hasFocus());
+
     // Nothing on the window moved or came up for it.
     menu->close();
     QCOMPARE(window->PaintBox1->geometry(), QRect(8, 8, 800, 800));
+}
+
+void TestOrbitPicture::keyboardMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::addRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::addRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void TestOrbitPicture::keyboardMenu()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    const auto window = OpenWindow();
+    FlyOnceRound(*window);
+    QGuiApplication::clipboard()->clear();
+    // Reached with Tab from the control before it, as a pupil reaches it.
+    QApplication::setActiveWindow(window.get());
+    window->Button7->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->Button7, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window->PaintBox1);
+
+    // The key as the window system delivers it, to the window.
+    QTest::keyClick(window->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QMenu *menu = window->Pictures->ContextMenu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    // Its first entry chosen, so that a screen reader says it; amid the area.
+    QCOMPARE(menu->activeAction(), window->Pictures->CopyAction);
+    const QRect area(window->PaintBox1->mapToGlobal(QPoint(0, 0)), window->PaintBox1->size());
+    QVERIFY(area.contains(menu->geometry().topLeft()));
+
+    // Return takes it: the picture is copied, and a screen reader hears so.
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(!menu->isVisible());
+    const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(copied, window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(Announcements(*window), QStringList({"Bild kopiert"}));
+    QCOMPARE(QApplication::focusWidget(), window->PaintBox1);
 }
 
 void TestOrbitPicture::copiedPicture()
@@ -417,6 +464,9 @@ void TestOrbitPicture::savedPicture()
     const QString fileName = folder.filePath(window->Pictures->SuggestedFileName());
     window->Pictures->SavePictureTo(fileName);
     QCOMPARE(FilesIn(folder.path()), QStringList({QFileInfo(fileName).fileName()}));
+    // A screen reader hears the name it was saved under, quoted as the failures quote names.
+    QCOMPARE(Announcements(*window),
+             QStringList({QStringLiteral("Bild gespeichert: „%1“").arg(QFileInfo(fileName).fileName())}));
 
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -646,6 +696,8 @@ void TestOrbitPicture::failures()
                                                .arg(fileName, QString(reason).replace("{folder}", folder.path()))}));
         QVERIFY(boxes.Critical);
     }
+    // Nothing is announced as saved.
+    QVERIFY2(!Announcements(*window).join(u' ').contains("gespeichert"), qPrintable(Announcements(*window).join(u' ')));
     // Nothing left behind, nothing else changed.
     QCOMPARE(FilesIn(folder.path()), filesBefore);
     QCOMPARE(FilesIn(folder.filePath("Ordner")), QStringList());

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +230,7 @@ void TestThemes::textContrast()
     int controls = 0;
     for (QWidget *control : form->ClientArea->findChildren<QWidget *>()) {
         const bool framed = qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control);
-        if (!framed && !qobject_cast<QLabel *>(control))
+        if (!framed && !qobject_cast<QLabel *>(control) && !qobject_cast<QTextEdit *>(control))
             continue;
         ++controls;
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
@@ -316,7 +317,8 @@ void TestThemes::focusMarked_data()
                                                             {"dark", DarkPalette()},
                                                             {"high contrast", HighContrastPalette()}};
     for (const auto &[paletteName, palette] : palettes) {
-        for (const char *name : {"Button1", "Button4", "ScrollBar1", "ScrollBar2", "Edit2", "Edit3", "Edit4"})
+        for (const char *name :
+             {"Button1", "Button4", "ScrollBar1", "ScrollBar2", "Edit2", "Edit3", "Edit4", "PaintBox1"})
             QTest::addRow("%s, %s", paletteName, name) << palette << name;
     }
 }

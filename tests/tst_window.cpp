@@ -74,7 +74,9 @@ private slots:
     void colours();
     void window();
     void restoredToDesignedBounds();
+    void tabOrder_data();
     void tabOrder();
+    void areaFocusFrame();
     void accessibleNames_data();
     void accessibleNames();
     void stackingOrder();
@@ -92,6 +94,9 @@ private slots:
     void infoContent();
     void focusBackOnInfo_data();
     void focusBackOnInfo();
+    void infoTextTakesTheFocus();
+    void escapeClosesTheInfoBox_data();
+    void escapeClosesTheInfoBox();
     void errorBox();
     void focusFrameAfterErrorBox_data();
     void focusFrameAfterErrorBox();
@@ -139,7 +144,8 @@ void TestWindow::controls_data()
     row("Panel6", "QFrame", "ClientArea", {816, 624, 217, 153}, 11, false);
     row("Button7", "QPushButton", "Panel6", {56, 112, 105, 25}, 13, true, {{"text", "Messreihe"}});
     row("Panel5", "QFrame", "ClientArea", {24, 24, 769, 457}, 11, false, {{"visible", false}});
-    row("Image2", "QLabel", "Panel5", {72, 40, 638, 332}, 13, false);
+    row("Image2", "QTextEdit", "Panel5", {72, 40, 638, 332}, 13, false,
+        {{"readOnly", true}, {"tabChangesFocus", true}});
     row("Button5", "QPushButton", "Panel5", {296, 400, 177, 27}, 13, true, {{"text", "Infobox schließen"}});
 }
 
@@ -215,8 +221,7 @@ void TestWindow::window()
     QCOMPARE(form->windowTitle(), "Kreisbahnen um die Erde ");
     QCOMPARE(form->ClientArea->minimumSize(), QSize(1033, 808));
     for (auto *label : form->ClientArea->findChildren<QLabel *>())
-        if (label != form->Image2)
-            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // Smaller than the content: scroll bars; larger: the content grows with the window.
     form->resize(900, 600);
@@ -261,18 +266,40 @@ void TestWindow::restoredToDesignedBounds()
     QCOMPARE(form->size(), QSize(900, 700));
 }
 
+void TestWindow::tabOrder_data()
+{
+    QTest::addColumn<bool>("infoShown");
+    QTest::addColumn<QStringList>("visited");
+
+    // The drawing area after the commands and the speed slider; the info box's controls last,
+    // where it is shown.
+    const QStringList commands{"ScrollBar1", "Edit2",   "Button1",    "Edit3",   "Edit4",    "Button3",
+                               "Button2",    "Button4", "ScrollBar2", "Button7", "PaintBox1"};
+    QTest::addRow("info box hidden") << false << commands + QStringList{"ScrollBar1"};
+    QTest::addRow("info box shown") << true << commands + QStringList{"Image2", "Button5", "ScrollBar1"};
+}
+
 void TestWindow::tabOrder()
 {
+    QFETCH(bool, infoShown);
+    QFETCH(QStringList, visited);
+
     const auto form = OpenWindow();
     QApplication::setActiveWindow(form.get());
+    if (infoShown)
+        form->Button2Click();
     form->ScrollBar1->setFocus();
-    QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 10; ++i) {
+    QStringList tabbed{QApplication::focusWidget()->objectName()};
+    while (tabbed.size() < visited.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited << QApplication::focusWidget()->objectName();
+        tabbed << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, QStringList({"ScrollBar1", "Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2", "Button4",
-                                   "ScrollBar2", "Button7", "ScrollBar1"}));
+    QCOMPARE(tabbed, visited);
+    // Backwards the same way.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), visited[visited.size() - 2]);
+    if (infoShown)
+        return;
 
     // The scroll bars move with the keyboard, the way the keys point.
     QTest::keyClick(form->ScrollBar2, Qt::Key_Right);
@@ -284,6 +311,46 @@ void TestWindow::tabOrder()
     QCOMPARE(form->ScrollBar1->value(), 810);
     QTest::keyClick(form->ScrollBar1, Qt::Key_Home);
     QCOMPARE(form->ScrollBar1->value(), 0);
+}
+
+void TestWindow::areaFocusFrame()
+{
+    // The same flight without the focus on the drawing area and with it.
+    QImage flown;
+    {
+        const auto form = OpenWindow();
+        form->ScrollBar2->setValue(100);
+        form->Button1Click();
+        flown = form->PaintBox1->Snapshot();
+    }
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    // A click leaves the focus where it was: the mouse's use of the area stays as it was.
+    form->Button1->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(400, 600));
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    form->Button7->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button7, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->PaintBox1);
+
+    // Framed like every control with the focus, round the area's edge.
+    const auto *frame = form->findChild<QFocusFrame *>();
+    QVERIFY(frame);
+    QCOMPARE(frame->widget(), form->PaintBox1);
+    QVERIFY(frame->isVisible());
+    const QImage round = PixelsRound(form.get(), form->PaintBox1);
+    QCOMPARE(QColor(round.pixel(2, 400)), QColor(Qt::white));
+    QCOMPARE(QColor(round.pixel(round.width() - 3, 400)), QColor(Qt::white));
+
+    // The frame is never painted during the flight, and never part of the picture: every mark
+    // is there, also those at the area's edge, and nothing else.
+    PaintCounter framePaints(const_cast<QFocusFrame *>(frame));
+    form->ScrollBar2->setValue(100);
+    form->Button1Click();
+    QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
+    QCOMPARE(framePaints.Paints, 0);
+    QCOMPARE(form->PaintBox1->Snapshot(), flown);
+    QCOMPARE(QApplication::focusWidget(), form->PaintBox1);
 }
 
 void TestWindow::accessibleNames_data()
@@ -503,7 +570,7 @@ void TestWindow::infoContent()
 {
     const auto form = OpenWindow();
     QTest::mouseClick(form->Button2, Qt::LeftButton);
-    const QString text = form->Image2->text();
+    const QString text = form->Image2->toPlainText();
     for (const char *part : {"Kreisförmige Umlaufbahnen um die Erde",
                              "Hinweis:", "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
                              "Das ist auch die Umlaufdauer eines geostationären Satelliten.", "LEO- Low Earth Orbit",
@@ -530,9 +597,10 @@ void TestWindow::focusBackOnInfo()
     form->Button2->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form->Button2, Qt::Key_Space);
     QVERIFY(form->Panel5->isVisible());
-    QVERIFY(form->Button2->hasFocus());
-    form->Button5->setFocus(Qt::TabFocusReason);
-    QVERIFY(form->Button5->hasFocus());
+    // As in a dialog: the focus on the box's text, and Tab on to its button.
+    QCOMPARE(QApplication::focusWidget(), form->Image2);
+    QTest::keyClick(form->Image2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Button5);
 
     if (key == 0)
         QTest::mouseClick(form->Button5, Qt::LeftButton);
@@ -549,6 +617,71 @@ void TestWindow::focusBackOnInfo()
     // The next arrow key leaves the altitude alone.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
     QCOMPARE(form->ScrollBar1->value(), 800);
+}
+
+void TestWindow::infoTextTakesTheFocus()
+{
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form->Image2);
+    QVERIFY(form->Image2->isReadOnly());
+    // The arrow keys walk the text from its first line on and change nothing in it.
+    QCOMPARE(form->Image2->textCursor().position(), 0);
+    const QString text = form->Image2->toPlainText();
+    QTest::keyClick(form->Image2, Qt::Key_Down);
+    QTest::keyClick(form->Image2, Qt::Key_Down);
+    QVERIFY(form->Image2->textCursor().position() > 0);
+    QTest::keyClick(form->Image2, Qt::Key_X);
+    QCOMPARE(form->Image2->toPlainText(), text);
+    // Opened again, it reads from the start again.
+    form->Button5Click();
+    form->Button2Click();
+    QCOMPARE(form->Image2->textCursor().position(), 0);
+
+    // The box looks as it did as a picture: the text fills it without a scroll bar or a frame.
+    QVERIFY(!form->Image2->verticalScrollBar()->isVisible());
+    QCOMPARE(form->Image2->frameShape(), QFrame::NoFrame);
+    QCOMPARE(form->Image2->document()->documentMargin(), 0);
+}
+
+void TestWindow::escapeClosesTheInfoBox_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("infoShown");
+
+    QTest::addRow("in the info text") << "Image2" << true;
+    QTest::addRow("on Infobox schließen") << "Button5" << true;
+    QTest::addRow("in the altitude field") << "Edit2" << true;
+    QTest::addRow("on the altitude slider") << "ScrollBar1" << true;
+    QTest::addRow("on Start") << "Button1" << true;
+    QTest::addRow("on the drawing area") << "PaintBox1" << true;
+    QTest::addRow("box hidden, in the altitude field") << "Edit2" << false;
+    QTest::addRow("box hidden, on the drawing area") << "PaintBox1" << false;
+}
+
+void TestWindow::escapeClosesTheInfoBox()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, infoShown);
+
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    if (infoShown)
+        form->Button2Click();
+    auto *focused = form->findChild<QWidget *>(focus);
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    const QString speed = form->Edit3->text();
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+
+    QVERIFY(form->Panel5->isHidden());
+    // Closed as "Infobox schließen" closes it; with no box shown, Escape does nothing.
+    QCOMPARE(QApplication::focusWidget(), infoShown ? form->Button2 : focused);
+    QCOMPARE(form->Edit2->text(), "800");
+    QCOMPARE(form->ScrollBar1->value(), 800);
+    QCOMPARE(form->Edit3->text(), speed);
 }
 
 void TestWindow::errorBox()

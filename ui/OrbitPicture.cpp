@@ -23,20 +23,15 @@ QString ReadableAltitude(const QString &altitudeText, const QString &decimalSepa
     return altitudeText.trimmed();
 }
 
-QString Quoted(const QString &path)
-{
-    return QuotedText(QDir::toNativeSeparators(path), u'„', u'“');
-}
-
 // Why a file could not be made or written there, from the system's error number.
 QString Reason(int error, const QString &folder, bool opening)
 {
     switch (error) {
     case EACCES:
     case EPERM:
-        return QStringLiteral("in den Ordner %1 darf nicht geschrieben werden").arg(Quoted(folder));
+        return QStringLiteral("in den Ordner %1 darf nicht geschrieben werden").arg(QuotedFileName(folder));
     case EROFS:
-        return QStringLiteral("der Ordner %1 ist schreibgeschützt").arg(Quoted(folder));
+        return QStringLiteral("der Ordner %1 ist schreibgeschützt").arg(QuotedFileName(folder));
     case ENOSPC:
     case EDQUOT:
         return QStringLiteral("auf dem Datenträger ist nicht genug Platz");
@@ -45,7 +40,7 @@ QString Reason(int error, const QString &folder, bool opening)
     case ENAMETOOLONG:
         return QStringLiteral("der Name ist zu lang");
     default:
-        return opening ? QStringLiteral("im Ordner %1 lässt sich keine Datei anlegen").arg(Quoted(folder))
+        return opening ? QStringLiteral("im Ordner %1 lässt sich keine Datei anlegen").arg(QuotedFileName(folder))
                        : QStringLiteral("die Datei ließ sich nicht zu Ende schreiben");
     }
 }
@@ -53,10 +48,15 @@ QString Reason(int error, const QString &folder, bool opening)
 [[noreturn]] void Fail(const QString &what, const QString &fileName, const QString &reason)
 {
     throw PictureNotSaved(QStringLiteral("%1 konnte nicht gespeichert werden: %2, denn %3")
-                              .arg(what, Quoted(QFileInfo(fileName).absoluteFilePath()), reason));
+                              .arg(what, QuotedFileName(QFileInfo(fileName).absoluteFilePath()), reason));
 }
 
 } // namespace
+
+QString QuotedFileName(const QString &path)
+{
+    return QuotedText(QDir::toNativeSeparators(path), u'„', u'“');
+}
 
 QString SuggestedPictureName(const QString &altitudeText, const QString &decimalSeparator)
 {
@@ -64,25 +64,37 @@ QString SuggestedPictureName(const QString &altitudeText, const QString &decimal
     return altitude.isEmpty() ? QStringLiteral("Kreisbahn.png") : QStringLiteral("Kreisbahn %1 km.png").arg(altitude);
 }
 
+namespace {
+
+QString PictureTitle(const QString &altitude)
+{
+    return altitude.isEmpty() ? QStringLiteral("Kreisbahn um die Erde")
+                              : QStringLiteral("Kreisbahn in %1 km Höhe").arg(altitude);
+}
+
+} // namespace
+
+QString PictureDescription(const Readouts &readouts, const QString &decimalSeparator)
+{
+    QString description = PictureTitle(ReadableAltitude(readouts.Altitude, decimalSeparator)) + u'.';
+    if (!readouts.Speed.isEmpty())
+        description += QStringLiteral(" Geschwindigkeit: %1.").arg(readouts.Speed.trimmed());
+    if (!readouts.Period.isEmpty())
+        description += QStringLiteral(" Umlaufdauer (h : m : s): %1.").arg(readouts.Period.trimmed());
+    return description;
+}
+
 void DescribePicture(QImage &picture, const Readouts &readouts, const QString &decimalSeparator)
 {
     const QString altitude = ReadableAltitude(readouts.Altitude, decimalSeparator);
-    QString title = QStringLiteral("Kreisbahn um die Erde");
-    if (!altitude.isEmpty()) {
-        title = QStringLiteral("Kreisbahn in %1 km Höhe").arg(altitude);
+    if (!altitude.isEmpty())
         picture.setText(QStringLiteral("Höhe"), altitude + QStringLiteral(" km"));
-    }
-    QString description = title + u'.';
-    if (!readouts.Speed.isEmpty()) {
+    if (!readouts.Speed.isEmpty())
         picture.setText(QStringLiteral("Geschwindigkeit"), readouts.Speed);
-        description += QStringLiteral(" Geschwindigkeit: %1.").arg(readouts.Speed.trimmed());
-    }
-    if (!readouts.Period.isEmpty()) {
+    if (!readouts.Period.isEmpty())
         picture.setText(QStringLiteral("Umlaufdauer"), readouts.Period);
-        description += QStringLiteral(" Umlaufdauer (h : m : s): %1.").arg(readouts.Period.trimmed());
-    }
-    picture.setText(QStringLiteral("Title"), title);
-    picture.setText(QStringLiteral("Description"), description);
+    picture.setText(QStringLiteral("Title"), PictureTitle(altitude));
+    picture.setText(QStringLiteral("Description"), PictureDescription(readouts, decimalSeparator));
 }
 
 void WritePicture(const QImage &picture, const QString &fileName)
@@ -102,9 +114,9 @@ void WriteWholeFile(const QByteArray &contents, const QString &fileName, const Q
     const QFileInfo target(fileName);
     const QFileInfo folder(target.absolutePath());
     if (!folder.exists())
-        Fail(what, fileName, QStringLiteral("den Ordner %1 gibt es nicht").arg(Quoted(folder.filePath())));
+        Fail(what, fileName, QStringLiteral("den Ordner %1 gibt es nicht").arg(QuotedFileName(folder.filePath())));
     if (!folder.isDir())
-        Fail(what, fileName, QStringLiteral("%1 ist kein Ordner").arg(Quoted(folder.filePath())));
+        Fail(what, fileName, QStringLiteral("%1 ist kein Ordner").arg(QuotedFileName(folder.filePath())));
     if (target.isDir())
         Fail(what, fileName, QStringLiteral("unter diesem Namen steht schon ein Ordner"));
     if (target.exists() && !target.isWritable())

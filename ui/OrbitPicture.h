@@ -18,6 +18,14 @@ struct Readouts {
 // make the name point into another folder.
 QString SuggestedPictureName(const QString &altitudeText, const QString &decimalSeparator);
 
+// What the picture shows, in one sentence or a few: its title ("Kreisbahn in 800 km Höhe") and
+// the readouts shown. The saved picture carries it as its description, and a screen reader hears
+// it on the drawing area.
+QString PictureDescription(const Readouts &readouts, const QString &decimalSeparator);
+
+// A file's name or path as the messages about saving quote it: „…“, with the system's separators.
+QString QuotedFileName(const QString &path);
+
 // Writes what a teacher would note under the picture into it as texts that image viewers show:
 // a title, a description and the readouts, each under its German name ("Höhe",
 // "Geschwindigkeit", "Umlaufdauer") and exactly as shown. Only an altitude that reads as one

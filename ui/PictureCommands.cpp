@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -31,6 +33,47 @@ PictureCommands::PictureCommands(TForm1 *window)
     connect(window->PaintBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         Window->RunHandler([this, at] { ContextMenu()->popup(Window->PaintBox1->mapToGlobal(at)); });
     });
+    window->PaintBox1->installEventFilter(this);
+
+    // The readouts change only by a command, never in a run's steps.
+    for (QLineEdit *readout : {window->Edit2, window->Edit3, window->Edit4})
+        connect(readout, &QLineEdit::textChanged, this, &PictureCommands::DescribeArea);
+    DescribeArea();
+}
+
+bool PictureCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Window->PaintBox1)
+        return QObject::eventFilter(watched, event);
+    // The Menu key comes as a context menu request from the window system (X11, Wayland) or as
+    // a plain key; Shift+F10 always as a key.
+    bool fromKeyboard = false;
+    if (event->type() == QEvent::ContextMenu)
+        fromKeyboard = static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        fromKeyboard = (key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier)
+                       || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+    }
+    if (!fromKeyboard)
+        return QObject::eventFilter(watched, event);
+    // Amid the part of the area on the screen, its first entry chosen, so that a screen reader
+    // says it and Return takes it. The mouse's menu stays under the pointer, nothing chosen.
+    QMenu *menu = ContextMenu();
+    if (!menu->isVisible()) {
+        Window->RunHandler([this, menu] {
+            QWidget *area = Window->PaintBox1;
+            menu->popup(area->mapToGlobal(area->visibleRegion().boundingRect().center()));
+            menu->setActiveAction(CopyAction);
+        });
+    }
+    return true;
+}
+
+void PictureCommands::DescribeArea()
+{
+    Window->PaintBox1->setAccessibleDescription(PictureDescription(
+        {Window->Edit2->text(), Window->Edit3->text(), Window->Edit4->text()}, Window->DecimalSeparator));
 }
 
 QMenu *PictureCommands::ContextMenu()
@@ -89,5 +132,6 @@ void PictureCommands::SavePictureTo(const QString &fileName)
     Window->RunHandler([this, &fileName] {
         WritePicture(OrbitPicture(), fileName);
         Folder = QFileInfo(fileName).absolutePath();
+        Announce(Window, QStringLiteral("Bild gespeichert: %1").arg(QuotedFileName(QFileInfo(fileName).fileName())));
     });
 }

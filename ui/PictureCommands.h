@@ -10,7 +10,9 @@ class TForm1;
 
 // The drawing area's picture, taken away for a worksheet: the area's context menu copies it to
 // the clipboard or saves it as a PNG file (saving also by Ctrl+S anywhere in the window), with
-// the readouts written into it. Nothing on the window changes for it.
+// the readouts written into it. Nothing on the window changes for it. The menu opens from the
+// keyboard too (the Menu key, Shift+F10) where the area has the focus, and a screen reader hears
+// on the area what the saved picture's description says.
 class PictureCommands : public QObject {
     Q_OBJECT
 
@@ -32,7 +34,12 @@ public:
     QAction *CopyAction = nullptr;
     QAction *SaveAction = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void DescribeArea();
+
     TForm1 *Window;
     QMenu *Menu = nullptr;
     // Where the last picture went: the next one is offered the same folder.

@@ -12,6 +12,7 @@
 #include "OrbitModel.h"
 #include "OrbitRun.h"
 #include "PictureCommands.h"
+#include "ShownToScreenReaders.h"
 #include "StackRoom.h"
 #include "TextConversion.h"
 
@@ -20,7 +21,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
-#include <QTextDocumentFragment>
+#include <QShortcut>
 
 TForm1 *Form1 = nullptr;
 
@@ -71,6 +72,10 @@ TForm1::TForm1(QWidget *parent)
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    // Escape closes the info box as a dialog's, wherever the focus is in the window.
+    InfoBoxEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::Button5Click);
+    InfoBoxEscape->setEnabled(false);
+    ReportShownAndHidden(Panel5);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
@@ -191,15 +196,23 @@ void TForm1::ClearReadouts()
 void TForm1::Button2Click()
 {
     RunHandler([this] {
-        // Laid out only when first asked for: at start it would cost time for a box nobody sees.
-        if (Image2->text().isEmpty()) {
-            QFile info(QStringLiteral(":/info.html"));
-            if (info.open(QIODevice::ReadOnly))
-                Image2->setText(QString::fromUtf8(info.readAll()));
-        }
         Panel5->show();
+        InfoBoxEscape->setEnabled(true);
         Button4->click();
-        Announce(this, QTextDocumentFragment::fromHtml(Image2->text()).toPlainText());
+        // As a dialog opens: the focus on the box's text, read from its start. The focus comes first:
+        // a screen reader that hears the caret move in a text with the focus before it hears of the
+        // focus takes the focus as known and says nothing of it.
+        Image2->setFocus(Qt::OtherFocusReason);
+        // Laid out only when first asked for: at start it would cost time for a box nobody sees.
+        if (Image2->document()->isEmpty()) {
+            QFile info(QStringLiteral(":/info.html"));
+            if (info.open(QIODevice::ReadOnly)) {
+                // Set as a label sets it: no margin of the editor's own around the text.
+                Image2->document()->setDocumentMargin(0);
+                Image2->setHtml(QString::fromUtf8(info.readAll()));
+            }
+        }
+        Image2->moveCursor(QTextCursor::Start);
     });
 }
 
@@ -210,6 +223,7 @@ void TForm1::Button5Click()
     // changes the altitude.
     RunHandler([this] {
         Button2->setFocus(Qt::OtherFocusReason);
+        InfoBoxEscape->setEnabled(false);
         Panel5->hide();
     });
 }

@@ -12,6 +12,7 @@ class MeasurementWindow;
 class PictureCommands;
 class QInputMethodEvent;
 class QKeyEvent;
+class QShortcut;
 
 // The program's only window. Its controls are its named members (Edit2, ScrollBar1, PaintBox1 ...);
 // its handlers are the slots below, each of which shows a failure in the error box itself.
@@ -37,6 +38,9 @@ public:
     // made when first opened.
     MeasurementSeries *Measurements = nullptr;
     std::unique_ptr<MeasurementWindow> MeasurementsWindow;
+
+    // Escape while the info box is shown: "Infobox schließen".
+    QShortcut *InfoBoxEscape = nullptr;
 
     // Returns whether a key press may reach Edit2: digits, backspace and keys that type no character.
     bool Edit2KeyPress(const QKeyEvent &event) const;

@@ -134,10 +134,14 @@ class DarkThemeDriver(X11Driver):
         return ", ".join(found)
 
     def enter_ends_the_program(self):
-        # INFO, then Shift+Tab: the focus on Ende, which the keypad's Enter presses.
+        # INFO takes the focus into the info box; Escape closes it and gives the focus back to INFO,
+        # and Shift+Tab puts it on Ende, which the keypad's Enter presses.
         click(find(self.window, "push button", "INFO"))
+        info_text = find(self.window, "text", "Infobox")
+        wait_until(lambda: info_text.getState().contains(pyatspi.STATE_FOCUSED), bool, READOUT_TIMEOUT_S,
+                   "the focus on the info text")
         ende = find(self.window, "push button", "Ende")
-        keys("shift+Tab")
+        keys("Escape", "shift+Tab")
         wait_until(lambda: ende.getState().contains(pyatspi.STATE_FOCUSED), bool, READOUT_TIMEOUT_S,
                    "the focus on Ende")
         keys("KP_Enter")

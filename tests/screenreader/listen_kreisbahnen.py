@@ -16,6 +16,7 @@ import subprocess
 import sys
 import time
 
+import pyatspi
 import x11_window
 from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, find,
                      keys, look_up, period_text, press, run, speed_text, wait_for_exit)
@@ -130,6 +131,9 @@ PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"  # the same 6052 s in
 PERIOD_400_KM_SPOKEN = "1 Stunde, 32 Minuten, 33 Sekunden"  # 5553 s
 UNITS = "Stunden, Minuten, Sekunden"
 SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
+# The drawing area's description: the saved picture's, at the start and once "Löschen" emptied the readouts.
+AREA_AT_START = f"Kreisbahn in 800 km Höhe. Geschwindigkeit: {SPEED_800_KM}."
+AREA_CLEARED = "Kreisbahn in 800 km Höhe."
 INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit braucht",
              "Die Rotationsdauer der Erde um ihre Achse beträgt 23h 56m 4s.",
              "Das ist auch die Umlaufdauer eines geostationären Satelliten."]
@@ -188,6 +192,34 @@ class ListeningDriver(Driver):
         find(window, "scroll bar", "Höhe in km").queryValue().currentValue = altitude_km
         press(find(window, "push button", "Start"))
 
+    def leave_flat_review(self):
+        """Leaves flat review. In a text the first keypad plus reads on from the caret, which moves
+        it, and that ends flat review by itself: the key then enters it again, and once more leaves."""
+        left = "Die Übersicht wird verlassen"
+
+        def step():
+            key("KP_Subtract")
+            said = " / ".join(self.speech.take(until=lambda said: "Die Übersicht" in said))
+            if spoken("Die Übersicht betreten").search(said):
+                key("KP_Subtract")
+                said += " / " + " / ".join(self.speech.take(until=until_heard(left)))
+            check(RECORD or spoken(left).search(said), f"flat review not left; heard: {said!r}")
+            return f"heard: {said!r}"
+        return step
+
+    def info_box_states(self):
+        """The info box's states as a screen reader reads them from the accessibility bus."""
+        box = find(self.program.find_window(), "push button", "Infobox schließen").parent
+        return {name for name in ("showing", "visible")
+                if box.getState().contains(getattr(pyatspi, "STATE_" + name.upper()))}
+
+    def box_states(self, expected):
+        def step():
+            states = self.info_box_states()
+            check(RECORD or states == expected, f"the box is {sorted(states)}, expected {sorted(expected)}")
+            return f"the box is {sorted(states)}"
+        return step
+
     def end_with_ende(self):
         key("space")
         return wait_for_exit(self.program.process)
@@ -216,6 +248,8 @@ class ListeningDriver(Driver):
             self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 50", "von langsam bis schnell"),
             # The fast end of the slider: the largest step, the shortest run.
             ("End on the speed slider", self.listen(lambda: key("End"), hears("100"), until=until_heard("100"))),
+            # The picture, after the commands: its name and what it shows, as the saved picture says it.
+            self.tab_to("the drawing area", "Umlaufbahn", AREA_AT_START),
             self.tab_to("the altitude slider (round again)", "Höhe in km Rollbalken 800"),
             self.tab_to("the altitude field", "Höhe in km Text", once=["800 ausgewählt"]),
             self.tab_to("Start", "Start Druckknopf"),
@@ -232,28 +266,50 @@ class ListeningDriver(Driver):
                         once=[PERIOD_800_KM + " ausgewählt"]),
             self.tab_to("Ende", "Ende Druckknopf"),
             self.tab_to("INFO", "INFO Druckknopf"),
-            ("open the info box with INFO", self.listen(lambda: key("space"), hears(*INFO_TEXT),
-                                                        until=until_heard(*INFO_TEXT))),
+            # Flat review before the box is opened: a screen reader that notes the box as hidden here
+            # must hear of it shown later.
+            ("flat review without the info box",
+             self.listen(lambda: key("KP_Add", "KP_Add"), hears("Umlaufbahn", "Löschen", "Ende",
+                                                         never=[*INFO_TEXT, "Infobox schließen"]),
+                         until=until_heard("Umlaufbahn", "Ende"))),
+            ("leave flat review without the box",
+             self.listen(lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
+                         until=until_heard("Die Übersicht wird verlassen"))),
+            ("the hidden info box is neither showing nor visible", self.box_states(set())),
+            # As a dialog opens: the focus on the box's read-only text, its first line read.
+            ("open the info box with INFO", self.listen(lambda: key("space"), hears("Infobox", INFO_TEXT[0]),
+                                                        until=until_heard("Infobox", INFO_TEXT[0]))),
+            ("the info box is showing and visible", self.box_states({"showing", "visible"})),
+            # Line by line with the arrow keys: the rule below the heading, then the paragraph's lines.
+            ("read on with Down, past the rule",
+             self.listen(lambda: key("Down", "Down", "Down"), hears("Wie lange ein Satellit braucht"),
+                         until=until_heard("Wie lange ein Satellit braucht"))),
+            ("Down reads the next line", self.listen(lambda: key("Down"), hears("vom Radius seiner Bahn ab."),
+                                                     until=until_heard("vom Radius seiner Bahn ab."))),
             ("flat review reads the whole window",
              self.listen(lambda: key("KP_Add", "KP_Add"), hears(*whole_window[1:], once=whole_window[:1]),
                          until=until_heard(*whole_window))),
-            ("leave flat review", self.listen(lambda: key("KP_Subtract"), hears("Die Übersicht wird verlassen"),
-                                              until=until_heard("Die Übersicht wird verlassen"))),
-            self.tab_to("Löschen", "Löschen Druckknopf"),
-            self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 100", "von langsam bis schnell"),
+            ("leave flat review", self.leave_flat_review()),
             self.tab_to("Infobox schließen", "Infobox schließen Druckknopf"),
-            # The focus goes back to INFO, which opened the box.
-            ("close the info box", self.listen(lambda: key("space"), hears("INFO Druckknopf", never=["Rollbalken"]),
-                                               until=until_heard("INFO Druckknopf"))),
+            # Escape closes the box as its button does; the focus goes back to INFO, which opened it.
+            ("close the info box with Escape",
+             self.listen(lambda: key("Escape"), hears("INFO Druckknopf", never=["Rollbalken"]),
+                         until=until_heard("INFO Druckknopf"))),
             self.tab_to("Löschen after the box", "Löschen Druckknopf"),
             self.tab_to("the speed slider after the box", "Simulationsgeschwindigkeit Rollbalken 100",
                         "von langsam bis schnell"),
+            self.tab_to("the drawing area after the box", "Umlaufbahn", AREA_CLEARED),
+            # The picture's menu from the keyboard: its first entry chosen and said; Return copies.
+            ("the Menu key on the drawing area", self.listen(lambda: key("Menu"), hears("Bild kopieren"),
+                                                             until=until_heard("Bild kopieren"))),
+            ("copy the picture with Return", self.listen(lambda: key("Return"), hears("Bild kopiert"),
+                                                         until=until_heard("Bild kopiert"))),
             self.tab_to("the altitude slider after the box", "Höhe in km Rollbalken 800"),
-            # Back to "Ende" the other way round; the closed box's button is out of the tab order.
+            # Back to "Ende" the other way round; the closed box's controls are out of the tab order.
             *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
                                                       until=until_heard(phrase)))
-              for phrase in ["Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf", "INFO Druckknopf",
-                             "Ende Druckknopf"]],
+              for phrase in ["Umlaufbahn", "Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf",
+                             "INFO Druckknopf", "Ende Druckknopf"]],
             ("Ende ends the program", self.end_with_ende),
         ]
 

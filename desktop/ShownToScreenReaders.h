@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Tells screen readers whole when the widget and what it holds are shown or hidden. Qt 6.4 tells
+// the accessibility bus of Linux only that they are "showing" or not, never "visible": a screen
+// reader that noted them hidden (Orca, reviewing the window) keeps them invisible and then skips
+// them, shown as they are.
+void ReportShownAndHidden(QWidget *widget);

@@ -136,6 +136,10 @@ void TestWindow::controls_data()
     row("Label7", "QLabel", "Panel4", {168, 56, 36, 13}, 11, false, {{"text", "schnell"}});
     row("ScrollBar2", "QScrollBar", "Panel4", {16, 40, 185, 12}, 11, false,
         {{"minimum", 10}, {"maximum", 100}, {"value", 50}, {"singleStep", 1}, {"pageStep", 1}});
+    row("Panel6", "QFrame", "ClientArea", {816, 624, 217, 153}, 11, false);
+    row("Label8", "QLabel", "Panel6", {72, 12, 73, 16}, 13, true, {{"text", "Flugzeit"}});
+    row("Edit5", "QLineEdit", "Panel6", {56, 34, 105, 26}, 16, true, {{"text", ""}, {"readOnly", true}});
+    row("Button6", "QPushButton", "Panel6", {56, 76, 105, 25}, 13, true, {{"text", "Pause"}, {"enabled", false}});
     row("Panel5", "QFrame", "ClientArea", {24, 24, 769, 457}, 11, false, {{"visible", false}});
     row("Image2", "QLabel", "Panel5", {72, 40, 638, 332}, 13, false);
     row("Button5", "QPushButton", "Panel5", {296, 400, 177, 27}, 13, true, {{"text", "Infobox schließen"}});
@@ -179,17 +183,20 @@ void TestWindow::colours_data()
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QColor>("colour");
 
-    QTest::addRow("window background") << "ClientArea" << QPoint(1020, 700) << QColor(96, 96, 96);
+    QTest::addRow("window background") << "ClientArea" << QPoint(1020, 795) << QColor(96, 96, 96);
     QTest::addRow("Panel1") << "Panel1" << QPoint(8, 120) << QColor(75, 75, 75);
     QTest::addRow("Panel2") << "Panel2" << QPoint(8, 170) << QColor(75, 75, 75);
     QTest::addRow("Panel3") << "Panel3" << QPoint(8, 120) << QColor(75, 75, 75);
     QTest::addRow("Panel4") << "Panel4" << QPoint(8, 80) << QColor(75, 75, 75);
     QTest::addRow("Panel5") << "Panel5" << QPoint(20, 20) << QColor(98, 98, 98);
+    QTest::addRow("Panel6") << "Panel6" << QPoint(8, 140) << QColor(75, 75, 75);
     QTest::addRow("Label1 takes its panel's colour") << "Panel1" << QPoint(92, 29) << QColor(75, 75, 75);
     QTest::addRow("Edit3 flat border") << "Edit3" << QPoint(0, 10) << QColor(0, 0, 0);
     QTest::addRow("Edit3 background") << "Edit3" << QPoint(183, 20) << QColor(255, 255, 255);
     QTest::addRow("Edit4 flat border") << "Edit4" << QPoint(50, 0) << QColor(0, 0, 0);
     QTest::addRow("Edit4 background") << "Edit4" << QPoint(50, 13) << QColor(255, 255, 191);
+    QTest::addRow("Edit5 flat border") << "Edit5" << QPoint(50, 0) << QColor(0, 0, 0);
+    QTest::addRow("Edit5 background") << "Edit5" << QPoint(50, 13) << QColor(255, 255, 191);
     QTest::addRow("Image2 white") << "Image2" << QPoint(5, 325) << QColor(255, 255, 255);
 }
 
@@ -264,12 +271,13 @@ void TestWindow::tabOrder()
     QApplication::setActiveWindow(form.get());
     form->ScrollBar1->setFocus();
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
+    // Pause, disabled while no run flies, is left out.
     QCOMPARE(visited, QStringList({"ScrollBar1", "Edit2", "Button1", "Edit3", "Edit4", "Button3", "Button2", "Button4",
-                                   "ScrollBar2", "ScrollBar1"}));
+                                   "ScrollBar2", "Edit5", "ScrollBar1"}));
 
     // The scroll bars move with the keyboard, the way the keys point.
     QTest::keyClick(form->ScrollBar2, Qt::Key_Right);
@@ -294,6 +302,8 @@ void TestWindow::accessibleNames_data()
                            << "Geschwindigkeit";
     QTest::addRow("Edit4") << "Edit4"
                            << "Umlaufdauer";
+    QTest::addRow("Edit5") << "Edit5"
+                           << "Flugzeit";
     QTest::addRow("ScrollBar1") << "ScrollBar1"
                                 << "Höhe in km";
     QTest::addRow("ScrollBar2") << "ScrollBar2"

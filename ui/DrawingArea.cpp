@@ -256,7 +256,44 @@ void DrawingArea::RefreshArea()
         }
     }
     Marked = QRect();
+    // The satellite goes with the trace; a flight that goes on shows it again at its next frame.
+    Satellite.reset();
+    SatelliteState.reset();
     repaint();
+}
+
+void DrawingArea::ShowSatellite(double x, double y, double velX, double velY)
+{
+    SatelliteState = {x, y, velX, velY};
+    PlaceSatellite(SatelliteMark(x, y, velX, velY, Arrows));
+}
+
+void DrawingArea::HideSatellite()
+{
+    SatelliteState.reset();
+    PlaceSatellite(std::nullopt);
+}
+
+void DrawingArea::SetArrowsShown(bool shown)
+{
+    Arrows = shown;
+    if (SatelliteState) {
+        const auto [x, y, velX, velY] = *SatelliteState;
+        PlaceSatellite(SatelliteMark(x, y, velX, velY, Arrows));
+    }
+}
+
+void DrawingArea::PlaceSatellite(const std::optional<SatelliteMark> &mark)
+{
+    // Most frames find the satellite on the pixel it stood on: nothing to repaint.
+    if (mark == Satellite)
+        return;
+    if (Satellite)
+        update(Satellite->Bounds());
+    Satellite = mark;
+    if (Satellite)
+        update(Satellite->Bounds());
+    ++SatelliteMoves;
 }
 
 QImage DrawingArea::Snapshot() const
@@ -288,6 +325,16 @@ void DrawingArea::paintEvent(QPaintEvent *event)
     if (device.isEmpty())
         return;
     QPainter painter(this);
+    PaintPicture(painter, device);
+    if (Satellite && event->rect().intersects(Satellite->Bounds())) {
+        // Hidden under the controls above the area, like any mark.
+        painter.setClipRegion(QRegion(rect()) - Covered);
+        Satellite->Paint(painter);
+    }
+}
+
+void DrawingArea::PaintPicture(QPainter &painter, const QRect &device)
+{
     if (!Canvas.isNull()) {
         DrawDevicePixels(painter, device, Canvas, device, CanvasRatio);
         return;

@@ -1,12 +1,14 @@
 #include "OrbitRun.h"
 
 #include "Accessibility.h"
+#include "FlightFrames.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
 #include "TextConversion.h"
 #include "Unit1.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <utility>
 
@@ -19,6 +21,58 @@ Pacer::Wait RunWait = Pacer::WaitHandlingEvents;
 // Counts the runs that have ended by their own loop, so that a run can tell that a Start during
 // one of its steps flew a nested run to its end.
 unsigned long long RunsEnded = 0;
+
+bool WithoutAnimation = false;
+bool Held = false;
+// How many runs are on the stack, nested ones included.
+int RunsFlying = 0;
+
+// Pause is offered while a run flies, and its caption says what it does next.
+void ShowHoldButton()
+{
+    QPushButton *button = Form1->Button6;
+    const bool flies = RunsFlying > 0;
+    // Disabled with the focus on it, the button would hand the focus on down the chain: it goes
+    // to Start instead, the command that comes next.
+    if (!flies && button->hasFocus())
+        Form1->Button1->setFocus(Qt::OtherFocusReason);
+    button->setEnabled(flies);
+    const QString caption = Held ? QStringLiteral("Weiter") : QStringLiteral("Pause");
+    if (button->text() != caption)
+        button->setText(caption);
+}
+
+// A run on the stack from its start to its end, however it ends.
+class FlyingRun {
+public:
+    FlyingRun()
+    {
+        ++RunsFlying;
+        Held = false;
+        ShowHoldButton();
+    }
+    ~FlyingRun()
+    {
+        if (--RunsFlying == 0)
+            Held = false;
+        if (Form1)
+            ShowHoldButton();
+    }
+    FlyingRun(const FlyingRun &) = delete;
+    FlyingRun &operator=(const FlyingRun &) = delete;
+};
+
+// Waits for events, asleep in between, until the run is let go on, stopped, or a Start has flown
+// a run of its own; the satellite and the clock stay where they are but for an altitude change,
+// which puts the satellite on its new orbit.
+void WaitWhileHeld(FlightFrames &frames, unsigned long long endedBefore)
+{
+    frames.Show();
+    while (Held && !Orbit.StopRequested && RunsEnded == endedBefore) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        frames.Show();
+    }
+}
 
 } // namespace
 
@@ -36,25 +90,66 @@ void InitOrbit()
 void RunOrbit()
 {
     const unsigned long long endedBefore = RunsEnded;
+    const FlyingRun flying;
     Pacer pacer(RunPace, RunClock, RunWait);
-    Orbit.Elapsed = 0;
-    pacer.Start();
+    bool paced = RunPace > 0 && !WithoutAnimation;
     double estimate = 0;
     bool nestedRunEnded = false;
-    do {
-        estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
-        Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
-        // Every handler may run here and while the run waits for its next step, nested, and
-        // change the state read next.
-        QCoreApplication::processEvents();
-        pacer.AwaitNextStep();
-        // A nested run has shown the period of the revolution it flew (or was stopped): this
-        // run's own estimate, left from before it, would only overwrite that.
-        nestedRunEnded = RunsEnded != endedBefore;
-    } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
+    {
+        FlightFrames frames;
+        Orbit.Elapsed = 0;
+        pacer.Start();
+        do {
+            estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
+            Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
+            // Every handler may run here and while the run waits for its next step, nested, and
+            // change the state read next.
+            QCoreApplication::processEvents();
+            if (paced != (RunPace > 0 && !WithoutAnimation)) {
+                paced = !paced;
+                pacer.Start();
+            }
+            if (paced) {
+                pacer.AwaitNextStep();
+                frames.AfterStep(pacer.Now());
+            } else {
+                frames.AfterStep(Pacer::SystemClock());
+            }
+            if (Held) {
+                WaitWhileHeld(frames, endedBefore);
+                // Let go on, the run keeps its pace from here: no burst of the steps it was held for.
+                if (paced)
+                    pacer.Start();
+            }
+            // A nested run has shown the period of the revolution it flew (or was stopped): this
+            // run's own estimate, left from before it, would only overwrite that.
+            nestedRunEnded = RunsEnded != endedBefore;
+        } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
+    }
     ++RunsEnded;
     if (!Orbit.StopRequested && !nestedRunEnded)
         ShowPeriod(RoundHalfEven(estimate));
+}
+
+void SetFlyWithoutAnimation(bool withoutAnimation)
+{
+    WithoutAnimation = withoutAnimation;
+}
+
+void HoldRun(bool held)
+{
+    Held = held && RunsFlying > 0;
+    ShowHoldButton();
+}
+
+bool RunHeld()
+{
+    return Held;
+}
+
+bool RunFlies()
+{
+    return RunsFlying > 0;
 }
 
 void SetRunPace(int stepsPerSecond)
@@ -70,7 +165,9 @@ void SetRunClock(Pacer::Clock clock, Pacer::Wait wait)
 
 void ShowPeriod(std::int64_t seconds)
 {
-    Form1->Edit4->setText(QString::fromStdString(FormatPeriod(seconds)));
+    const QString period = QString::fromStdString(FormatPeriod(seconds));
+    Form1->Edit4->setText(period);
+    WriteText(Form1->Edit5, period);
     // Where the focus stays on "Start", a screen reader hears the result all the same, in words:
     // the colons of the shown text would be read aloud.
     Announce(Form1, QStringLiteral("Umlaufdauer ") + QString::fromStdString(SpokenPeriod(seconds)));

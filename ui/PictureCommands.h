@@ -10,7 +10,8 @@ class TForm1;
 
 // The drawing area's picture, taken away for a worksheet: the area's context menu copies it to
 // the clipboard or saves it as a PNG file (saving also by Ctrl+S anywhere in the window), with
-// the readouts written into it. Nothing on the window changes for it.
+// the readouts written into it. Nothing on the window changes for it. The same menu switches
+// the satellite's arrows on and off, and flights without animation.
 class PictureCommands : public QObject {
     Q_OBJECT
 
@@ -31,6 +32,10 @@ public:
     QMenu *ContextMenu();
     QAction *CopyAction = nullptr;
     QAction *SaveAction = nullptr;
+    // Checked: the satellite carries its arrows for velocity and pull during a flight.
+    QAction *ArrowsAction = nullptr;
+    // Checked: flights run as fast as the machine allows.
+    QAction *WithoutAnimationAction = nullptr;
 
 private:
     TForm1 *Window;

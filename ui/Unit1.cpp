@@ -69,6 +69,7 @@ TForm1::TForm1(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
@@ -131,6 +132,9 @@ void TForm1::ScrollBar1Change()
         WriteText(Edit2, QString::number(ScrollBar1->value()));
         InitOrbit();
         Edit4->clear();
+        // The clock of a run that flies goes on; a finished run's time is gone with its period.
+        if (!RunFlies())
+            Edit5->clear();
     });
 }
 
@@ -178,6 +182,7 @@ void TForm1::Button4Click()
     PaintBox1->RefreshArea();
     Edit3->clear();
     Edit4->clear();
+    Edit5->clear();
 }
 
 void TForm1::Button2Click()
@@ -206,6 +211,11 @@ void TForm1::Button3Click()
 {
     Orbit.StopRequested = true;
     close();
+}
+
+void TForm1::Button6Click()
+{
+    HoldRun(!RunHeld());
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -42,6 +42,7 @@ public slots:
     void Button2Click();
     void Button5Click();
     void Button3Click();
+    void Button6Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

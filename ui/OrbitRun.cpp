@@ -98,7 +98,8 @@ void RunOrbit()
     {
         FlightFrames frames;
         Orbit.Elapsed = 0;
-        pacer.Start();
+        if (paced)
+            pacer.Start();
         do {
             estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
             Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
@@ -107,7 +108,8 @@ void RunOrbit()
             QCoreApplication::processEvents();
             if (paced != (RunPace > 0 && !WithoutAnimation)) {
                 paced = !paced;
-                pacer.Start();
+                if (paced)
+                    pacer.Start();
             }
             if (paced) {
                 pacer.AwaitNextStep();

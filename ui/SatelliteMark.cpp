@@ -46,6 +46,10 @@ void PaintArrow(QPainter &painter, QPointF from, QPoint tip, const QColor &colou
     painter.setFont(font);
     const QPointF labelCentre = to + along * (LabelRoom / 2.0);
     const QRectF box(labelCentre - QPointF(LabelRoom / 2.0, LabelRoom / 2.0), QSizeF(LabelRoom, LabelRoom));
+    // Edged in black like the arrows, so that the letter reads on the Earth too.
+    painter.setPen(Qt::black);
+    for (const QPointF offset : {QPointF(-1, 0), QPointF(1, 0), QPointF(0, -1), QPointF(0, 1)})
+        painter.drawText(box.translated(offset), Qt::AlignCenter, label);
     painter.setPen(colour);
     painter.drawText(box, Qt::AlignCenter, label);
 }

@@ -291,6 +291,8 @@ void DrawingArea::PlaceSatellite(const std::optional<SatelliteMark> &mark)
     if (Satellite)
         update(Satellite->Bounds());
     Satellite = mark;
+    // Drawn at the next repaint, at the pixel ratio of the screen it is painted for.
+    SpriteRatio = 0;
     if (Satellite)
         update(Satellite->Bounds());
     ++SatelliteMoves;
@@ -326,11 +328,30 @@ void DrawingArea::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(this);
     PaintPicture(painter, device);
-    if (Satellite && event->rect().intersects(Satellite->Bounds())) {
-        // Hidden under the controls above the area, like any mark.
-        painter.setClipRegion(QRegion(rect()) - Covered);
-        Satellite->Paint(painter);
-    }
+    if (!Satellite)
+        return;
+    // Every trace point lands under the satellite: its repaint copies the few pixels of the
+    // satellite's picture there instead of drawing the satellite afresh.
+    if (SpriteRatio != CanvasRatio)
+        RenderSatellite();
+    const QRect part = device & SpriteDevice;
+    if (part.isEmpty())
+        return;
+    // Hidden under the controls above the area, like any mark.
+    painter.setClipRegion(QRegion(rect()) - Covered);
+    DrawDevicePixels(painter, part, Sprite, part.translated(-SpriteDevice.topLeft()), CanvasRatio);
+}
+
+void DrawingArea::RenderSatellite()
+{
+    SpriteRatio = CanvasRatio;
+    SpriteDevice = DeviceRect(Satellite->Bounds(), CanvasRatio);
+    Sprite = QImage(SpriteDevice.size(), QImage::Format_ARGB32_Premultiplied);
+    Sprite.fill(Qt::transparent);
+    QPainter painter(&Sprite);
+    painter.translate(-SpriteDevice.topLeft());
+    painter.scale(CanvasRatio, CanvasRatio);
+    Satellite->Paint(painter);
 }
 
 void DrawingArea::PaintPicture(QPainter &painter, const QRect &device)

@@ -67,6 +67,7 @@ private:
     void PaintMarks(QImage &picture, qreal ratio) const;
     void PaintPicture(QPainter &painter, const QRect &device);
     void PlaceSatellite(const std::optional<SatelliteMark> &mark);
+    void RenderSatellite();
     void PrepareCanvas();
     void BuildCanvas();
     void UpdateCovered();
@@ -93,4 +94,9 @@ private:
     std::optional<SatelliteMark> Satellite;
     bool Arrows = false;
     int SatelliteMoves = 0;
+    // The satellite drawn once for each place it takes, transparent around it, at the pixel ratio
+    // it was drawn for (0: not yet drawn), and the device pixels of the area it covers.
+    QImage Sprite;
+    qreal SpriteRatio = 0;
+    QRect SpriteDevice;
 };

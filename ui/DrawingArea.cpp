@@ -229,16 +229,18 @@ void DrawingArea::DrawStartMarker(double x, double y)
     update(int(std::clamp<qint64>(cx - 2, -4, Side)), int(std::clamp<qint64>(cy - 2, -4, Side)), 4, 4);
 }
 
-void DrawingArea::PlotTracePoint(double x, double y)
+bool DrawingArea::PlotTracePoint(double x, double y)
 {
     if (!isVisible())
-        return;
+        return false;
     const qint64 column = MetresToPixelX(x);
     const qint64 row = MetresToPixelY(y);
     // Most steps land on a pixel that is yellow already: those ask for no repaint, which would
     // cost the window system a round trip for a picture that has not changed.
-    if (SetMark(column, row, Yellow))
-        update(int(column), int(row), 1, 1);
+    if (!SetMark(column, row, Yellow))
+        return false;
+    update(int(column), int(row), 1, 1);
+    return true;
 }
 
 void DrawingArea::RefreshArea()

@@ -25,7 +25,8 @@ public:
     explicit DrawingArea(QWidget *parent = nullptr);
 
     void DrawStartMarker(double x, double y);
-    void PlotTracePoint(double x, double y);
+    // Returns whether the point asked for a repaint: the first on its pixel.
+    bool PlotTracePoint(double x, double y);
     void RefreshArea();
 
     // The satellite where a flight has it now (metres, metres a second), drawn over the picture

@@ -32,6 +32,7 @@ FlightFrames::~FlightFrames()
 
 void FlightFrames::ShowAt(TimePoint now)
 {
+    // A frame from now; TimePoint::min() + Frame stays in range for the first one.
     NextFrame = now + Frame;
     Show();
 }

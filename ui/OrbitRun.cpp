@@ -102,7 +102,10 @@ void RunOrbit()
             pacer.Start();
         do {
             estimate = OrbitStep(static_cast<double>(Form1->ScrollBar2->value() / 200.0L));
-            Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
+            const bool traceRepainted = Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
+            // Before the events, so that the frame is painted with the trace point: the time is
+            // that of the step's start.
+            frames.AfterStep(paced ? pacer.Now() : Pacer::SystemClock(), traceRepainted);
             // Every handler may run here and while the run waits for its next step, nested, and
             // change the state read next.
             QCoreApplication::processEvents();
@@ -111,12 +114,8 @@ void RunOrbit()
                 if (paced)
                     pacer.Start();
             }
-            if (paced) {
+            if (paced)
                 pacer.AwaitNextStep();
-                frames.AfterStep(pacer.Now());
-            } else {
-                frames.AfterStep(Pacer::SystemClock());
-            }
             if (Held) {
                 WaitWhileHeld(frames, endedBefore);
                 // Let go on, the run keeps its pace from here: no burst of the steps it was held for.

@@ -7,18 +7,24 @@
 // pace ÷ 60 steps). The step times come from the run's own clock, which a paced run reads once
 // after every step.
 //
+// The flights show the satellite's marker with its arrows and the flight clock, as a class with
+// the arrows switched on sees them. After the rounds, one flight at 800 km is held with Pause for
+// two seconds: the process's CPU time while it holds, as a share of one core.
+//
 // usage: bench_pace [rounds] (default 3), after one flight at 800 km that warms up and is left out
 // Needs a window manager or compositor that maximises the window, as the program shows it;
 // bench/run_benchmarks.sh runs it on each window system and at 150 %.
 #include "Figures.h"
 #include "OrbitModel.h"
 #include "OrbitRun.h"
+#include "PictureCommands.h"
 #include "Unit1.h"
 #include "WindowSystem.h"
 #include "WindowWaits.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -106,6 +112,36 @@ Figures Fly(TForm1 &form, const Flight &flight)
             ms(wallEnd - StepTimes.back())};
 }
 
+// Holds a flight at 800 km once it has flown a tenth of its steps, for two seconds after a
+// moment to settle, and returns the CPU share of one core over those two seconds.
+double HeldCpuShare(TForm1 &form)
+{
+    WriteText(form.Edit2, QStringLiteral("800"));
+    StepTimes.clear();
+    StepTimes.reserve(std::size_t(Flights[0].steps) + 1);
+    double share = -1;
+    QTimer hold;
+    hold.setInterval(1);
+    QObject::connect(&hold, &QTimer::timeout, &form, [&] {
+        if (StepTimes.size() < std::size_t(Flights[0].steps / 10))
+            return;
+        hold.stop();
+        HoldRun(true);
+        QTimer::singleShot(200, &form, [&] {
+            const std::int64_t cpuStart = ProcessCpuNanoseconds();
+            const Clock::time_point wallStart = Clock::now();
+            QTimer::singleShot(2000, &form, [&, cpuStart, wallStart] {
+                const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+                share = double(ProcessCpuNanoseconds() - cpuStart) / 1e9 / wall;
+                HoldRun(false);
+            });
+        });
+    });
+    hold.start();
+    form.Button1->click();
+    return share;
+}
+
 template <typename Figure>
 double Median(const std::vector<Figures> &samples, Figure figure)
 {
@@ -133,6 +169,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     form.ScrollBar2->setValue(50);
+    form.Pictures->ArrowsAction->setChecked(true);
 
     // The program's first Start lays out and paints what it never has before, slower than any
     // later one: a warm-up flight, left out, so that the rounds tell the pace of the flights a
@@ -168,6 +205,12 @@ int main(int argc, char *argv[])
     std::printf("  (goals: wall ratio <= 1.03; CPU <= 15 %% on X11 and XWayland, <= 30 %% on native Wayland; "
                 "longest gap <= 20 ms; <= %.0f steps a frame)\n",
                 1.25 * Pace / 60);
+    const double held = HeldCpuShare(form);
+    if (held < 0) {
+        std::fprintf(stderr, "bench_pace: the flight was never held\n");
+        return 1;
+    }
+    std::printf("  held with Pause for 2 s: CPU %.2f %% of a core (goal: <= 1 %%)\n", 100 * held);
     // One line per flight that bench/run_benchmarks.sh gathers into its table.
     for (std::size_t i = 0; i < std::size(Flights); ++i) {
         const auto &samples = results[i];

@@ -244,7 +244,8 @@ void TestOrbitPicture::contextMenu()
     QStringList entries;
     for (int i = 0; i < accessible->childCount(); ++i)
         entries << accessible->child(i)->text(QAccessible::Name);
-    QCOMPARE(entries, QStringList({"Bild kopieren", "Bild speichern …"}));
+    QCOMPARE(entries, QStringList({"Bild kopieren", "Bild speichern …", "", "Pfeile für Geschwindigkeit und Anziehung",
+                                   "Ohne Animation fliegen"}));
     // Qt 6.4 hands a screen reader the shortcut in its portable form; the menu shows "Strg+S".
     QCOMPARE(accessible->child(1)->text(QAccessible::Accelerator), "Ctrl+S");
 

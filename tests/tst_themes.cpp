@@ -238,7 +238,7 @@ void TestThemes::textContrast()
         const QRect place = PlaceIn(form.get(), control);
         check(control->objectName(), MeasureText(image, framed ? place.adjusted(3, 3, -3, -3) : place));
     }
-    QCOMPARE(controls, 17);
+    QCOMPARE(controls, 20);
 
     // The readouts' text selected, as Tab leaves it: measured where the selection lies.
     form->Edit3->selectAll();

@@ -143,6 +143,9 @@ void TestWindow::controls_data()
         {{"minimum", 10}, {"maximum", 100}, {"value", 50}, {"singleStep", 1}, {"pageStep", 1}});
     row("Panel6", "QFrame", "ClientArea", {816, 624, 217, 153}, 11, false);
     row("Button7", "QPushButton", "Panel6", {56, 112, 105, 25}, 13, true, {{"text", "Messreihe"}});
+    row("Label8", "QLabel", "Panel6", {72, 12, 73, 16}, 13, true, {{"text", "Flugzeit"}});
+    row("Edit5", "QLineEdit", "Panel6", {56, 34, 105, 26}, 16, true, {{"text", ""}, {"readOnly", true}});
+    row("Button6", "QPushButton", "Panel6", {56, 76, 105, 25}, 13, true, {{"text", "Pause"}, {"enabled", false}});
     row("Panel5", "QFrame", "ClientArea", {24, 24, 769, 457}, 11, false, {{"visible", false}});
     row("Image2", "QTextEdit", "Panel5", {72, 40, 638, 332}, 13, false,
         {{"readOnly", true}, {"tabChangesFocus", true}});
@@ -199,6 +202,8 @@ void TestWindow::colours_data()
     QTest::addRow("Edit3 background") << "Edit3" << QPoint(183, 20) << QColor(255, 255, 255);
     QTest::addRow("Edit4 flat border") << "Edit4" << QPoint(50, 0) << QColor(0, 0, 0);
     QTest::addRow("Edit4 background") << "Edit4" << QPoint(50, 13) << QColor(255, 255, 191);
+    QTest::addRow("Edit5 flat border") << "Edit5" << QPoint(50, 0) << QColor(0, 0, 0);
+    QTest::addRow("Edit5 background") << "Edit5" << QPoint(50, 13) << QColor(255, 255, 191);
     QTest::addRow("Image2 white") << "Image2" << QPoint(5, 325) << QColor(255, 255, 255);
 }
 
@@ -271,10 +276,10 @@ void TestWindow::tabOrder_data()
     QTest::addColumn<bool>("infoShown");
     QTest::addColumn<QStringList>("visited");
 
-    // The drawing area after the commands and the speed slider; the info box's controls last,
-    // where it is shown.
-    const QStringList commands{"ScrollBar1", "Edit2",   "Button1",    "Edit3",   "Edit4",    "Button3",
-                               "Button2",    "Button4", "ScrollBar2", "Button7", "PaintBox1"};
+    // The drawing area after the commands, the speed slider and the flight panel (Pause, disabled
+    // while no run flies, is left out); the info box's controls last, where it is shown.
+    const QStringList commands{"ScrollBar1", "Edit2",   "Button1",    "Edit3", "Edit4",   "Button3",
+                               "Button2",    "Button4", "ScrollBar2", "Edit5", "Button7", "PaintBox1"};
     QTest::addRow("info box hidden") << false << commands + QStringList{"ScrollBar1"};
     QTest::addRow("info box shown") << true << commands + QStringList{"Image2", "Button5", "ScrollBar1"};
 }
@@ -364,6 +369,8 @@ void TestWindow::accessibleNames_data()
                            << "Geschwindigkeit";
     QTest::addRow("Edit4") << "Edit4"
                            << "Umlaufdauer";
+    QTest::addRow("Edit5") << "Edit5"
+                           << "Flugzeit";
     QTest::addRow("ScrollBar1") << "ScrollBar1"
                                 << "Höhe in km";
     QTest::addRow("ScrollBar2") << "ScrollBar2"

@@ -229,16 +229,18 @@ void DrawingArea::DrawStartMarker(double x, double y)
     update(int(std::clamp<qint64>(cx - 2, -4, Side)), int(std::clamp<qint64>(cy - 2, -4, Side)), 4, 4);
 }
 
-void DrawingArea::PlotTracePoint(double x, double y)
+bool DrawingArea::PlotTracePoint(double x, double y)
 {
     if (!isVisible())
-        return;
+        return false;
     const qint64 column = MetresToPixelX(x);
     const qint64 row = MetresToPixelY(y);
     // Most steps land on a pixel that is yellow already: those ask for no repaint, which would
     // cost the window system a round trip for a picture that has not changed.
-    if (SetMark(column, row, Yellow))
-        update(int(column), int(row), 1, 1);
+    if (!SetMark(column, row, Yellow))
+        return false;
+    update(int(column), int(row), 1, 1);
+    return true;
 }
 
 void DrawingArea::RefreshArea()
@@ -256,7 +258,46 @@ void DrawingArea::RefreshArea()
         }
     }
     Marked = QRect();
+    // The satellite goes with the trace; a flight that goes on shows it again at its next frame.
+    Satellite.reset();
+    SatelliteState.reset();
     repaint();
+}
+
+void DrawingArea::ShowSatellite(double x, double y, double velX, double velY)
+{
+    SatelliteState = {x, y, velX, velY};
+    PlaceSatellite(SatelliteMark(x, y, velX, velY, Arrows));
+}
+
+void DrawingArea::HideSatellite()
+{
+    SatelliteState.reset();
+    PlaceSatellite(std::nullopt);
+}
+
+void DrawingArea::SetArrowsShown(bool shown)
+{
+    Arrows = shown;
+    if (SatelliteState) {
+        const auto [x, y, velX, velY] = *SatelliteState;
+        PlaceSatellite(SatelliteMark(x, y, velX, velY, Arrows));
+    }
+}
+
+void DrawingArea::PlaceSatellite(const std::optional<SatelliteMark> &mark)
+{
+    // Most frames find the satellite on the pixel it stood on: nothing to repaint.
+    if (mark == Satellite)
+        return;
+    if (Satellite)
+        update(Satellite->Bounds());
+    Satellite = mark;
+    // Drawn at the next repaint, at the pixel ratio of the screen it is painted for.
+    SpriteRatio = 0;
+    if (Satellite)
+        update(Satellite->Bounds());
+    ++SatelliteMoves;
 }
 
 QImage DrawingArea::Snapshot() const
@@ -288,6 +329,35 @@ void DrawingArea::paintEvent(QPaintEvent *event)
     if (device.isEmpty())
         return;
     QPainter painter(this);
+    PaintPicture(painter, device);
+    if (!Satellite)
+        return;
+    // Every trace point lands under the satellite: its repaint copies the few pixels of the
+    // satellite's picture there instead of drawing the satellite afresh.
+    if (SpriteRatio != CanvasRatio)
+        RenderSatellite();
+    const QRect part = device & SpriteDevice;
+    if (part.isEmpty())
+        return;
+    // Hidden under the controls above the area, like any mark.
+    painter.setClipRegion(QRegion(rect()) - Covered);
+    DrawDevicePixels(painter, part, Sprite, part.translated(-SpriteDevice.topLeft()), CanvasRatio);
+}
+
+void DrawingArea::RenderSatellite()
+{
+    SpriteRatio = CanvasRatio;
+    SpriteDevice = DeviceRect(Satellite->Bounds(), CanvasRatio);
+    Sprite = QImage(SpriteDevice.size(), QImage::Format_ARGB32_Premultiplied);
+    Sprite.fill(Qt::transparent);
+    QPainter painter(&Sprite);
+    painter.translate(-SpriteDevice.topLeft());
+    painter.scale(CanvasRatio, CanvasRatio);
+    Satellite->Paint(painter);
+}
+
+void DrawingArea::PaintPicture(QPainter &painter, const QRect &device)
+{
     if (!Canvas.isNull()) {
         DrawDevicePixels(painter, device, Canvas, device, CanvasRatio);
         return;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "SatelliteMark.h"
+
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+
+#include <array>
+#include <optional>
 
 // Pixel column and row of a model position in metres: 125 km a pixel, the Earth's centre
 // at (400, 399), the model's y axis up. Far-off positions map far outside the area.
@@ -20,11 +25,25 @@ public:
     explicit DrawingArea(QWidget *parent = nullptr);
 
     void DrawStartMarker(double x, double y);
-    void PlotTracePoint(double x, double y);
+    // Returns whether the point asked for a repaint: the first on its pixel.
+    bool PlotTracePoint(double x, double y);
     void RefreshArea();
 
+    // The satellite where a flight has it now (metres, metres a second), drawn over the picture
+    // until HideSatellite or RefreshArea and never into it; a repaint is asked for only where it
+    // moved on the screen.
+    void ShowSatellite(double x, double y, double velX, double velY);
+    void HideSatellite();
+    // Whether the satellite carries its arrows for velocity and pull.
+    void SetArrowsShown(bool shown);
+    bool ArrowsShown() const { return Arrows; }
+    // The satellite as it is drawn now, if it is.
+    const std::optional<SatelliteMark> &ShownSatellite() const { return Satellite; }
+    // How often the satellite moved on the screen, each time asking for one repaint.
+    int SatelliteMoveCount() const { return SatelliteMoves; }
+
     // What the area shows, at the screen's pixel ratio: the Earth with the marks drawn so far,
-    // never a control that lies above it. The area keeps nothing of it.
+    // never a control that lies above it nor the satellite. The area keeps nothing of it.
     QImage Snapshot() const;
 
     // The marks alone, transparent where nothing is drawn.
@@ -47,6 +66,9 @@ private:
     void PaintMark(int column, int row, MarkColour colour);
     // Paints every mark into a picture of the area at the given pixel ratio.
     void PaintMarks(QImage &picture, qreal ratio) const;
+    void PaintPicture(QPainter &painter, const QRect &device);
+    void PlaceSatellite(const std::optional<SatelliteMark> &mark);
+    void RenderSatellite();
     void PrepareCanvas();
     void BuildCanvas();
     void UpdateCovered();
@@ -68,4 +90,14 @@ private:
     int Builds = 0;
     // The part of the area under the controls shown above it, in the area's own pixels.
     QRegion Covered;
+    // Where the flight has the satellite (position and velocity), and how it is drawn.
+    std::optional<std::array<double, 4>> SatelliteState;
+    std::optional<SatelliteMark> Satellite;
+    bool Arrows = false;
+    int SatelliteMoves = 0;
+    // The satellite drawn once for each place it takes, transparent around it, at the pixel ratio
+    // it was drawn for (0: not yet drawn), and the device pixels of the area it covers.
+    QImage Sprite;
+    qreal SpriteRatio = 0;
+    QRect SpriteDevice;
 };

@@ -1,6 +1,7 @@
 #include "OrbitRun.h"
 
 #include "Accessibility.h"
+#include "FlightFrames.h"
 #include "FlightRecord.h"
 #include "MeasurementSeries.h"
 #include "OrbitModel.h"
@@ -9,6 +10,7 @@
 #include "Unit1.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <utility>
 
@@ -24,6 +26,58 @@ unsigned long long RunsEnded = 0;
 
 // The speed the last set-up showed: the satellite's own changes as it flies.
 long double SetUpSpeed = 0;
+
+bool WithoutAnimation = false;
+bool Held = false;
+// How many runs are on the stack, nested ones included.
+int RunsFlying = 0;
+
+// Pause is offered while a run flies, and its caption says what it does next.
+void ShowHoldButton()
+{
+    QPushButton *button = Form1->Button6;
+    const bool flies = RunsFlying > 0;
+    // Disabled with the focus on it, the button would hand the focus on down the chain: it goes
+    // to Start instead, the command that comes next.
+    if (!flies && button->hasFocus())
+        Form1->Button1->setFocus(Qt::OtherFocusReason);
+    button->setEnabled(flies);
+    const QString caption = Held ? QStringLiteral("Weiter") : QStringLiteral("Pause");
+    if (button->text() != caption)
+        button->setText(caption);
+}
+
+// A run on the stack from its start to its end, however it ends.
+class FlyingRun {
+public:
+    FlyingRun()
+    {
+        ++RunsFlying;
+        Held = false;
+        ShowHoldButton();
+    }
+    ~FlyingRun()
+    {
+        if (--RunsFlying == 0)
+            Held = false;
+        if (Form1)
+            ShowHoldButton();
+    }
+    FlyingRun(const FlyingRun &) = delete;
+    FlyingRun &operator=(const FlyingRun &) = delete;
+};
+
+// Waits for events, asleep in between, until the run is let go on, stopped, or a Start has flown
+// a run of its own; the satellite and the clock stay where they are but for an altitude change,
+// which puts the satellite on its new orbit.
+void WaitWhileHeld(FlightFrames &frames, unsigned long long endedBefore)
+{
+    frames.Show();
+    while (Held && !Orbit.StopRequested && RunsEnded == endedBefore) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        frames.Show();
+    }
+}
 
 } // namespace
 
@@ -42,22 +96,43 @@ void InitOrbit()
 void RunOrbit()
 {
     const unsigned long long endedBefore = RunsEnded;
+    const FlyingRun flying;
     Pacer pacer(RunPace, RunClock, RunWait);
-    Orbit.Elapsed = 0;
-    pacer.Start();
+    bool paced = RunPace > 0 && !WithoutAnimation;
     double estimate = 0;
     bool nestedRunEnded = false;
-    do {
-        estimate = OrbitStep(TimeStepAt(Form1->ScrollBar2->value()));
-        Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
-        // Every handler may run here and while the run waits for its next step, nested, and
-        // change the state read next.
-        QCoreApplication::processEvents();
-        pacer.AwaitNextStep();
-        // A nested run has shown the period of the revolution it flew (or was stopped): this
-        // run's own estimate, left from before it, would only overwrite that.
-        nestedRunEnded = RunsEnded != endedBefore;
-    } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
+    {
+        FlightFrames frames;
+        Orbit.Elapsed = 0;
+        if (paced)
+            pacer.Start();
+        do {
+            estimate = OrbitStep(TimeStepAt(Form1->ScrollBar2->value()));
+            const bool traceRepainted = Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
+            // Before the events, so that the frame is painted with the trace point: the time is
+            // that of the step's start.
+            frames.AfterStep(paced ? pacer.Now() : Pacer::SystemClock(), traceRepainted);
+            // Every handler may run here and while the run waits for its next step, nested, and
+            // change the state read next.
+            QCoreApplication::processEvents();
+            if (paced != (RunPace > 0 && !WithoutAnimation)) {
+                paced = !paced;
+                if (paced)
+                    pacer.Start();
+            }
+            if (paced)
+                pacer.AwaitNextStep();
+            if (Held) {
+                WaitWhileHeld(frames, endedBefore);
+                // Let go on, the run keeps its pace from here: no burst of the steps it was held for.
+                if (paced)
+                    pacer.Start();
+            }
+            // A nested run has shown the period of the revolution it flew (or was stopped): this
+            // run's own estimate, left from before it, would only overwrite that.
+            nestedRunEnded = RunsEnded != endedBefore;
+        } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
+    }
     ++RunsEnded;
     if (!Orbit.StopRequested && !nestedRunEnded) {
         const std::int64_t seconds = RoundHalfEven(estimate);
@@ -70,6 +145,27 @@ void RunOrbit()
 double TimeStepAt(int position)
 {
     return static_cast<double>(position / 200.0L);
+}
+
+void SetFlyWithoutAnimation(bool withoutAnimation)
+{
+    WithoutAnimation = withoutAnimation;
+}
+
+void HoldRun(bool held)
+{
+    Held = held && RunsFlying > 0;
+    ShowHoldButton();
+}
+
+bool RunHeld()
+{
+    return Held;
+}
+
+bool RunFlies()
+{
+    return RunsFlying > 0;
 }
 
 void SetRunPace(int stepsPerSecond)
@@ -85,7 +181,9 @@ void SetRunClock(Pacer::Clock clock, Pacer::Wait wait)
 
 void ShowPeriod(std::int64_t seconds)
 {
-    Form1->Edit4->setText(QString::fromStdString(FormatPeriod(seconds)));
+    const QString period = QString::fromStdString(FormatPeriod(seconds));
+    Form1->Edit4->setText(period);
+    WriteText(Form1->Edit5, period);
     // Where the focus stays on "Start", a screen reader hears the result all the same, in words:
     // the colons of the shown text would be read aloud.
     Announce(Form1, QStringLiteral("Umlaufdauer ") + QString::fromStdString(SpokenPeriod(seconds)));

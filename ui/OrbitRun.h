@@ -24,4 +24,15 @@ void SetRunPace(int stepsPerSecond);
 // test or a benchmark puts its own in.
 void SetRunClock(Pacer::Clock clock, Pacer::Wait wait = Pacer::WaitHandlingEvents);
 
+// While set, every run flies as fast as the machine allows, from its next step on.
+void SetFlyWithoutAnimation(bool withoutAnimation);
+
+// Holds the run in flight between two steps, handling events meanwhile, or lets it go on, on its
+// pace's schedule from there. A Start flies its new run unheld; once no run flies, none is held.
+void HoldRun(bool held);
+bool RunHeld();
+// Whether a run flies now, held or not.
+bool RunFlies();
+
+// Shows the period in the period readout and the flight clock, and has a screen reader say it.
 void ShowPeriod(std::int64_t seconds);

@@ -20,6 +20,7 @@ void Pacer::Start()
     if (StepsPerSecond <= 0)
         return;
     ScheduleStart = ReadClock();
+    Latest = ScheduleStart;
     StepsDone = 0;
 }
 
@@ -29,6 +30,7 @@ void Pacer::AwaitNextStep()
         return;
     ++StepsDone;
     const steady_clock::time_point now = ReadClock();
+    Latest = now;
     // Counted from the start rather than added up step by step, so that no rounding drifts.
     const steady_clock::time_point due = ScheduleStart + nanoseconds(StepsDone * 1'000'000'000 / StepsPerSecond);
     if (now - due > LargestLag) {
@@ -36,8 +38,10 @@ void Pacer::AwaitNextStep()
         StepsDone = 0;
         return;
     }
-    if (now < due)
+    if (now < due) {
         WaitFor(due - now);
+        Latest = due;
+    }
 }
 
 steady_clock::time_point Pacer::SystemClock()

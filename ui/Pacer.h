@@ -29,6 +29,9 @@ public:
     void Start();
     // One step is done and its events handled: waits until the next one is due.
     void AwaitNextStep();
+    // The time on the pacer's clock when the run last started or went on from a step: as read,
+    // or when the next step was due where the pacer waited for it. Reads no clock.
+    std::chrono::steady_clock::time_point Now() const { return Latest; }
 
     static std::chrono::steady_clock::time_point SystemClock();
     // Handles every window event the moment it comes until the time is up, asleep in between.
@@ -42,5 +45,6 @@ private:
     Clock ReadClock;
     Wait WaitFor;
     std::chrono::steady_clock::time_point ScheduleStart;
+    std::chrono::steady_clock::time_point Latest;
     std::int64_t StepsDone = 0;
 };

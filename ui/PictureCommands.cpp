@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "OrbitPicture.h"
+#include "OrbitRun.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -28,6 +29,13 @@ PictureCommands::PictureCommands(TForm1 *window)
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     SaveAction->setShortcutContext(Qt::WindowShortcut);
     window->addAction(SaveAction);
+
+    ArrowsAction = new QAction(QStringLiteral("Pfeile für Geschwindigkeit und Anziehung"), this);
+    ArrowsAction->setCheckable(true);
+    connect(ArrowsAction, &QAction::toggled, window->PaintBox1, &DrawingArea::SetArrowsShown);
+    WithoutAnimationAction = new QAction(QStringLiteral("Ohne Animation fliegen"), this);
+    WithoutAnimationAction->setCheckable(true);
+    connect(WithoutAnimationAction, &QAction::toggled, this, &SetFlyWithoutAnimation);
 
     window->PaintBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window->PaintBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -84,6 +92,9 @@ QMenu *PictureCommands::ContextMenu()
         Menu->setAccessibleName(QStringLiteral("Bild der Umlaufbahn"));
         Menu->addAction(CopyAction);
         Menu->addAction(SaveAction);
+        Menu->addSeparator();
+        Menu->addAction(ArrowsAction);
+        Menu->addAction(WithoutAnimationAction);
     }
     return Menu;
 }

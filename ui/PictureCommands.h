@@ -10,9 +10,10 @@ class TForm1;
 
 // The drawing area's picture, taken away for a worksheet: the area's context menu copies it to
 // the clipboard or saves it as a PNG file (saving also by Ctrl+S anywhere in the window), with
-// the readouts written into it. Nothing on the window changes for it. The menu opens from the
-// keyboard too (the Menu key, Shift+F10) where the area has the focus, and a screen reader hears
-// on the area what the saved picture's description says.
+// the readouts written into it. Nothing on the window changes for it. The same menu switches
+// the satellite's arrows on and off, and flights without animation. It opens from the keyboard
+// too (the Menu key, Shift+F10) where the area has the focus, and a screen reader hears on the
+// area what the saved picture's description says.
 class PictureCommands : public QObject {
     Q_OBJECT
 
@@ -33,6 +34,10 @@ public:
     QMenu *ContextMenu();
     QAction *CopyAction = nullptr;
     QAction *SaveAction = nullptr;
+    // Checked: the satellite carries its arrows for velocity and pull during a flight.
+    QAction *ArrowsAction = nullptr;
+    // Checked: flights run as fast as the machine allows.
+    QAction *WithoutAnimationAction = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

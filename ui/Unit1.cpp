@@ -76,6 +76,7 @@ TForm1::TForm1(QWidget *parent)
     InfoBoxEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TForm1::Button5Click);
     InfoBoxEscape->setEnabled(false);
     ReportShownAndHidden(Panel5);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     Edit2->installEventFilter(this);
     OfferMenuWithoutShortcuts(Edit2);
     ScrollBar1->installEventFilter(this);
@@ -185,6 +186,9 @@ void TForm1::Button4Click()
 void TForm1::ClearFlightReadouts()
 {
     Edit4->clear();
+    // The clock of a run that flies on goes on: its time counts from that run's Start.
+    if (!RunFlies() || Orbit.StopRequested)
+        Edit5->clear();
 }
 
 void TForm1::ClearReadouts()
@@ -247,6 +251,11 @@ void TForm1::Button7Click()
         MeasurementsWindow->raise();
         MeasurementsWindow->activateWindow();
     });
+}
+
+void TForm1::Button6Click()
+{
+    RunHandler([] { HoldRun(!RunHeld()); });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -68,6 +68,7 @@ public slots:
     void Button2Click();
     void Button5Click();
     void Button3Click();
+    void Button6Click();
     void Button7Click();
 
 protected:

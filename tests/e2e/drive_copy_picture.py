@@ -123,7 +123,8 @@ class CopyPictureDriver(X11Driver):
         menu = entry.parent
         check(menu.name == "Bild der Umlaufbahn", f"the context menu is named {menu.name!r}")
         entries = [child.name for child in menu if child.getRoleName() == "menu item"]
-        check(entries == ["Bild kopieren", "Bild speichern …"], f"the context menu offers {entries!r}")
+        check(entries == ["Bild kopieren", "Bild speichern …", "Pfeile für Geschwindigkeit und Anziehung",
+                          "Ohne Animation fliegen"], f"the context menu offers {entries!r}")
         click(entry)
         look_up(lambda: showing(self.window, "notification", "Bild kopiert"), READOUT_TIMEOUT_S,
                 "the announcement 'Bild kopiert'")

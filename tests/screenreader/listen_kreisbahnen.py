@@ -248,6 +248,9 @@ class ListeningDriver(Driver):
             self.tab_to("the speed slider", "Simulationsgeschwindigkeit Rollbalken 50", "von langsam bis schnell"),
             # The fast end of the slider: the largest step, the shortest run.
             ("End on the speed slider", self.listen(lambda: key("End"), hears("100"), until=until_heard("100"))),
+            # The flight panel: the clock (empty before a flight; Pause, disabled, is passed over), Messreihe.
+            self.tab_to("the flight clock", "Flugzeit nur lesbar Text"),
+            self.tab_to("Messreihe", "Messreihe Druckknopf"),
             # The picture, after the commands: its name and what it shows, as the saved picture says it.
             self.tab_to("the drawing area", "Umlaufbahn", AREA_AT_START),
             self.tab_to("the altitude slider (round again)", "Höhe in km Rollbalken 800"),
@@ -298,6 +301,8 @@ class ListeningDriver(Driver):
             self.tab_to("Löschen after the box", "Löschen Druckknopf"),
             self.tab_to("the speed slider after the box", "Simulationsgeschwindigkeit Rollbalken 100",
                         "von langsam bis schnell"),
+            self.tab_to("the flight clock after the box", "Flugzeit nur lesbar Text"),
+            self.tab_to("Messreihe after the box", "Messreihe Druckknopf"),
             self.tab_to("the drawing area after the box", "Umlaufbahn", AREA_CLEARED),
             # The picture's menu from the keyboard: its first entry chosen and said; Return copies.
             ("the Menu key on the drawing area", self.listen(lambda: key("Menu"), hears("Bild kopieren"),
@@ -308,7 +313,8 @@ class ListeningDriver(Driver):
             # Back to "Ende" the other way round; the closed box's controls are out of the tab order.
             *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
                                                       until=until_heard(phrase)))
-              for phrase in ["Umlaufbahn", "Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf",
+              for phrase in ["Umlaufbahn", "Messreihe Druckknopf", "Flugzeit nur lesbar Text",
+                             "Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf",
                              "INFO Druckknopf", "Ende Druckknopf"]],
             ("Ende ends the program", self.end_with_ende),
         ]

@@ -38,7 +38,9 @@ QString Reason(int error, const QString &folder, bool opening)
     case EROFS:
         return QStringLiteral("der Ordner %1 ist schreibgeschützt").arg(Quoted(folder));
     case ENOSPC:
+#ifdef EDQUOT // a quota: not on Windows
     case EDQUOT:
+#endif
         return QStringLiteral("auf dem Datenträger ist nicht genug Platz");
     case EFBIG:
         return QStringLiteral("die Datei wäre größer, als dort erlaubt ist");

@@ -93,6 +93,10 @@ logged "$work/qt-configure.log" cmake -S "$qt_src" -B "$work/qt-build" -G Ninja 
 stage "building Qt $qt_version for Windows with $jobs jobs (the long part: about an hour of one core)"
 logged "$work/qt-build.log" cmake --build "$work/qt-build" --parallel "$jobs"
 logged "$work/qt-install.log" cmake --install "$work/qt-build"
+# Qt's own texts in German (buttons, context menus) where this Qt looks for them, so that the
+# tests under Wine see what the program's folder has: Debian's qt6-translations-l10n.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qtbase_de.qm "$prefix/translations/"
 
 touch "$prefix/complete"
 rm -rf "$work"

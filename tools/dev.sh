@@ -32,7 +32,7 @@ test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK th
 # German texts, the source packages' tools, NSIS and zip; Wine and a desktop for its tests.
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   ninja-build dpkg-dev qt6-base-dev-tools qt6-translations-l10n nsis zip)
-windows_test_packages=(wine wine64 xvfb xauth x11-utils xdotool xclip openbox unzip)
+windows_test_packages=(wine wine64 xvfb xauth x11-utils xdotool xclip openbox unzip imagemagick locales)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

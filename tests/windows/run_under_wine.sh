@@ -24,10 +24,20 @@ done
 WINEPATH=$(IFS=';' && echo "${dll_folders[*]}")
 export WINEPATH
 
+# Wine takes the Windows locale from the C library's: a test under German settings needs a
+# German locale, which Debian does not generate by default. It is made beside the prefix.
+locales=$WINEPREFIX.locales
+export LOCPATH=$locales
+
 # One prefix for all tests; the first one to come makes it, the others wait for it.
 mkdir -p "$(dirname "$WINEPREFIX")"
 (
     flock 9
+    if [ ! -d "$locales/de_DE.UTF-8" ]; then
+        mkdir -p "$locales"
+        localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8"
+        localedef -i en_US -f UTF-8 "$locales/en_US.UTF-8"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         wineboot -i >/dev/null 2>&1
         wineserver -w

@@ -854,9 +854,10 @@ void TestCommands::pacedFlightSameFigures()
     QCOMPARE(paced.period, unpaced.period);
     QCOMPARE(paced.marks, unpaced.marks);
     QCOMPARE(unpaced.clockReads, 0L);
-    // Paced: the clock read at the start and after each step, the flight as long as its steps.
+    // Paced: the clock read at the start and after each step, the flight as long as its steps
+    // (counted in 64 bits: a long has 32 on Windows).
     QCOMPARE(paced.clockReads, 1 + steps);
-    QCOMPARE(paced.flightTime.count(), steps * 1'000'000'000 / DefaultRunPace);
+    QCOMPARE(paced.flightTime.count(), std::int64_t(steps) * 1'000'000'000 / DefaultRunPace);
 }
 
 void TestCommands::errorDuringRunKeepsRunning()

@@ -37,7 +37,24 @@ set(offscreen_screens "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOUR
 wine_test(tst_window LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600 ENVIRONMENT ${offscreen_screens})
 target_compile_definitions(tst_window PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
 
-wine_test(tst_commands LIBRARIES KreisbahnenUi LABELS window TIMEOUT 900 ENVIRONMENT LANG=de_DE.UTF-8)
+# The commands: under Wine each step of a run costs about 0.4 ms (natively 0.01), so the whole
+# program takes six minutes there, two thirds of it in four long flights. Every function runs,
+# with the flights that keep the figures (0 km, 800 km, the geostationary orbit), two nested
+# starts and the paced 800 km flights; the altitude changed during a run (112 s alone), the
+# slowest speed and the paced and nested 35,786 km flights are the Linux tree's alone.
+qt_add_executable(tst_commands tst_commands.cpp)
+target_link_libraries(tst_commands PRIVATE Qt6::Test KreisbahnenUi)
+target_link_options(tst_commands PRIVATE -Wl,--stack,8388608)
+set(commands_on_wine
+    startUp contextMenuInUserLanguage pasteByMenu altitudeChains pastedText keyFilter enterPressesButton
+    heldEnterPressesOnce enterInAltitudeFieldPressesNothing keysThatScroll clearWhileIdle infoBox stopDuringRun
+    endDuringRun windowClosedDuringRun speedChangeDuringRun errorDuringRunKeepsRunning
+    "startRun:0 km" "startRun:800 km at the start speed" "startRun:800 km at the fast end"
+    "startRun:35786 km, geostationary"
+    "nestedStart:800 km, Start again at 0.25" "nestedStart:800 km, Start again at 0.75"
+    "pacedFlightSameFigures:800 km at the start speed" "pacedFlightSameFigures:800 km at the fast end")
+kreisbahnen_test(tst_commands COMMAND tst_commands ${commands_on_wine} LABELS window windows TIMEOUT 600
+    ENVIRONMENT QT_QPA_PLATFORM=offscreen LANG=de_DE.UTF-8 ${wine_environment})
 
 # The installer and the portable zip end to end, in a fresh Wine prefix under Xvfb and openbox.
 # They are packed after the build (tools/windows/build_windows.sh), so the test names their files.

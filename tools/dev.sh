@@ -132,9 +132,11 @@ test)
     install_missing "${recommended[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
     # Qt for Windows is the longest build by far and needs nothing of the Linux trees: it starts
     # first, at the lowest priority, so that it takes what the Linux tests leave of the machine.
+    # In a process group of its own, so that a failing Linux test ends that build too.
     deps_log=$(mktemp)
-    nice -n 19 tools/windows/build_dependencies.sh >"$deps_log" 2>&1 &
+    setsid nice -n 19 tools/windows/build_dependencies.sh >"$deps_log" 2>&1 &
     deps_pid=$!
+    trap 'kill -- "-$deps_pid" 2>/dev/null || true' EXIT
     echo "Building $build_dir/"
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
@@ -144,6 +146,7 @@ test)
         cat "$deps_log" >&2
         exit 1
     fi
+    trap - EXIT
     cat "$deps_log"
     rm -f "$deps_log"
     build_and_test_windows

@@ -5,7 +5,8 @@
 # (/S) into Program Files, with its Start-menu entry and "Apps & Features" entry; the installed
 # program started, 400 km typed, Start pressed, the readouts read back through the clipboard
 # (Ctrl+Insert; Wine hands the Windows clipboard to X's), Ende pressed and exit code 0; the silent uninstaller
-# then leaves neither the folder nor the entries. The portable zip's program likewise, from an
+# then leaves neither the folder nor the entries; installed with /D= into a folder holding a file of
+# its own, the uninstaller leaves that file alone. The portable zip's program likewise, from an
 # unpacked folder in which it must leave nothing new. Logs and screenshots go to
 # $WINE_E2E_ARTIFACTS (default: a new temporary folder, kept).
 set -euo pipefail
@@ -136,6 +137,20 @@ wine_quietly 'C:\Program Files\Kreisbahnen\Deinstallieren.exe' /S
 [ ! -e "$program_files" ] || fail "the uninstaller left: $(find "$program_files" | head -n 10)"
 [ ! -e "$start_menu_entry" ] || fail "the uninstaller left the Start-menu entry"
 ! grep -qF "$uninstall_key" "$WINEPREFIX/system.reg" || fail "the uninstaller left the entry in Apps & Features"
+passed=$((passed + 1))
+
+# /D= as a school's distribution gives it, into a folder that holds a file of its own: the
+# uninstaller removes exactly what it installed and leaves that file (and so the folder).
+echo "$test_name: installing silently into a chosen folder, and uninstalling" >&2
+chosen="$WINEPREFIX/drive_c/Schule/Kreisbahnen"
+mkdir -p "$chosen"
+echo "Notizen der Lehrkraft" >"$chosen/Notizen.txt"
+wine_quietly "$setup" /S '/D=C:\Schule\Kreisbahnen'
+[ -f "$chosen/Kreisbahnen.exe" ] || fail "no Kreisbahnen.exe in the folder /D= named: $(ls "$chosen")"
+wine_quietly 'C:\Schule\Kreisbahnen\Deinstallieren.exe' /S
+left=$(cd "$chosen" && find . -mindepth 1)
+[ "$left" = ./Notizen.txt ] || fail "after uninstalling from the chosen folder, expected only ./Notizen.txt there, found: $left"
+! grep -qF "$uninstall_key" "$WINEPREFIX/system.reg" || fail "the uninstaller left the entry in Apps & Features (/D=)"
 passed=$((passed + 1))
 
 echo "$test_name: the portable folder" >&2

@@ -21,6 +21,12 @@ function(wine_test name)
     kreisbahnen_test(${name} ${ARGN})
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${wine_environment})
     set_property(TEST ${name} APPEND PROPERTY LABELS windows)
+    # Wine's own start costs seconds, and the first test also makes the prefix (a minute on a
+    # slow machine): no test under Wine gets less than five minutes.
+    get_test_property(${name} TIMEOUT timeout)
+    if(timeout LESS 300)
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endif()
     # The same stack as the program's, for the nested runs.
     target_link_options(${name} PRIVATE -Wl,--stack,8388608)
 endfunction()

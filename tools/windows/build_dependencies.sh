@@ -90,7 +90,7 @@ logged "$work/qt-configure.log" cmake -S "$qt_src" -B "$work/qt-build" -G Ninja 
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     "${qt_options[@]}"
-stage "building Qt $qt_version for Windows with $jobs jobs (the long part: about an hour of one core)"
+stage "building Qt $qt_version for Windows with $jobs jobs (the long part: about 35 minutes of one core)"
 logged "$work/qt-build.log" cmake --build "$work/qt-build" --parallel "$jobs"
 logged "$work/qt-install.log" cmake --install "$work/qt-build"
 # Qt's own texts in German (buttons, context menus) where this Qt looks for them, so that the

@@ -35,8 +35,8 @@ timeout 300 wineserver -w
 # The minimal window beside its Qt, as the program's folder has it.
 cp "$minimal" "$build_dir/Kreisbahnen/"
 created_minimal=$build_dir/Kreisbahnen/minimal_window.exe
-trap 'rm -f "$created_minimal"; stop_started_processes' EXIT
-# A wineserver kept for the whole benchmark, as a Windows session is always there.
+# A wineserver kept for the whole benchmark, as a Windows session is always there; ended with it.
+trap 'wineserver -k 2>/dev/null || true; rm -f "$created_minimal"; stop_started_processes' EXIT
 wineserver -p
 
 # start_to_painted PROGRAM TITLE: milliseconds from spawning wine to the painted window.

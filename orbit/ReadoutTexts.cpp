@@ -50,8 +50,14 @@ std::string FormatSpeed(long double speed, std::string_view thousandsSeparator)
 {
     const std::int64_t metresPerSecond = RoundHalfEven(speed);
     const std::int64_t kilometresPerHour = RoundHalfEven(speed * 3.6L);
-    return " " + Grouped(metresPerSecond, thousandsSeparator)
-           + " m/s  =  " + Grouped(kilometresPerHour, thousandsSeparator) + " km/h";
+    // Appended in turn: GCC 12 at -O3 takes a literal prepended to a temporary for an
+    // overlapping copy (-Wrestrict) where there is none.
+    std::string text = " ";
+    text += Grouped(metresPerSecond, thousandsSeparator);
+    text += " m/s  =  ";
+    text += Grouped(kilometresPerHour, thousandsSeparator);
+    text += " km/h";
+    return text;
 }
 
 std::string FormatPeriod(std::int64_t seconds)

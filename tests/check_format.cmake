@@ -5,12 +5,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/ScriptRequirements.cmake)
 require_variables(SOURCE_DIR)
 require_program(CLANG_FORMAT clang-format-14 clang-format-14)
 
-set(patterns main.cpp)
+set(patterns "")
 foreach(folder orbit ui desktop tests bench fuzz tools)
     list(APPEND patterns ${folder}/*.cpp ${folder}/*.h)
 endforeach()
 list(TRANSFORM patterns PREPEND "${SOURCE_DIR}/")
+# main.cpp by name: a recursive pattern at the top would walk the build trees too, and through
+# the Windows build's Wine prefix (its drive Z: is a link to /) the whole file system.
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" ${patterns})
+list(APPEND sources main.cpp)
 list(SORT sources)
 
 execute_process(COMMAND "${CLANG_FORMAT}" --dry-run -Werror ${sources}

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 // How a character reaches the altitude field.
 enum class Route { Key, Commit, Drop };
@@ -717,7 +718,7 @@ void TestCommands::altitudeChangeDuringRun()
     const QStringList parts = window->Edit4->text().split(" : ");
     QCOMPARE(parts.size(), 3);
     const int seconds = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
-    QVERIFY2(std::abs(seconds - KeplerPeriod(OrbitRadius(50000))) <= 2 * M_PI * 0.25 + 0.5,
+    QVERIFY2(std::abs(seconds - KeplerPeriod(OrbitRadius(50000))) <= 2 * std::numbers::pi * 0.25 + 0.5,
              qPrintable(window->Edit4->text()));
     // The old marker is gone; the new start point lies outside the area.
     QCOMPARE(window->PaintBox1->Marks().pixel(398, 342), qRgba(0, 0, 0, 0));
@@ -835,9 +836,10 @@ void TestCommands::pacedFlightSameFigures()
     QCOMPARE(paced.period, unpaced.period);
     QCOMPARE(paced.marks, unpaced.marks);
     QCOMPARE(unpaced.clockReads, 0L);
-    // Paced: the clock read at the start and after each step, the flight as long as its steps.
+    // Paced: the clock read at the start and after each step, the flight as long as its steps
+    // (counted in 64 bits: a long has 32 on Windows).
     QCOMPARE(paced.clockReads, 1 + steps);
-    QCOMPARE(paced.flightTime.count(), steps * 1'000'000'000 / DefaultRunPace);
+    QCOMPARE(paced.flightTime.count(), std::int64_t(steps) * 1'000'000'000 / DefaultRunPace);
 }
 
 void TestCommands::errorDuringRunKeepsRunning()

@@ -155,9 +155,13 @@ void TestErrorBox::wordsInOrder()
 
 void TestErrorBox::caption()
 {
-    // CMakeLists.txt names this program's file so: the caption takes the name up to its first
-    // dot, every character after the first in lower case.
+    // CMakeLists.txt names this program's file so (Windows adds its ".exe"): the caption takes
+    // the name up to its first dot, every character after the first in lower case.
+#if defined(Q_OS_WIN)
+    QCOMPARE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), "TST_ErrorBox.Test.exe");
+#else
     QCOMPARE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), "TST_ErrorBox.Test");
+#endif
     QCOMPARE(Show("Gleitkommaüberlauf").caption, "Tst_errorbox");
 }
 

@@ -4,6 +4,8 @@
 #   tools/dev.sh test   install what is missing, build, run every test; then the same in a
 #                       Clang tree with the sanitizers, which also runs the fuzzers briefly
 #   tools/dev.sh package  build the Debian package into build-package/
+#   tools/dev.sh windows  build the Windows installer and portable zip into build-windows/
+#                       (Qt and Zstandard cross-built once into ~/.cache/kreisbahnen)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -27,6 +29,12 @@ test_packages+=(clang-format-14 shellcheck)  # the layout of the sources and the
 test_packages+=(man-db)  # the manual pages rendered as man shows them
 test_packages+=(qt6-gtk-platformtheme)  # an end-to-end test under a dark GTK theme
 test_packages+=(poppler-utils)  # pdftotext reads the worksheet's texts back
+
+# The Windows build: MinGW-w64's posix compilers, Debian's host Qt tools (moc, rcc, uic) and Qt's
+# German texts, the source packages' tools, NSIS and zip; Wine and a desktop for its tests.
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                  ninja-build dpkg-dev qt6-base-dev-tools qt6-translations-l10n nsis zip)
+windows_test_packages=(wine wine64 xvfb xauth x11-utils xdotool xclip openbox unzip imagemagick locales)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -107,6 +115,15 @@ test_with_sanitizers() {
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir "$sanitize_dir" --output-on-failure
 }
 
+# Builds the Windows installer and zip (tools/windows/build_windows.sh) and runs their tests
+# under Wine.
+windows_build_dir=${KREISBAHNEN_WINDOWS_BUILD_DIR:-build-windows}
+build_and_test_windows() {
+    KREISBAHNEN_WINDOWS_BUILD_DIR=$windows_build_dir tools/windows/build_windows.sh
+    echo "Testing $windows_build_dir/ under Wine"
+    ctest --test-dir "$windows_build_dir" --output-on-failure
+}
+
 case "$mode" in
 run)
     install_build_dependencies
@@ -119,13 +136,33 @@ run)
 test)
     install_build_dependencies
     mapfile -t recommended < <(recommended_packages)
-    install_missing "${recommended[@]}" "${test_packages[@]}"
+    install_missing "${recommended[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
+    # Qt for Windows is the longest build by far and needs nothing of the Linux trees: it starts
+    # first, at the lowest priority, so that it takes what the Linux tests leave of the machine.
+    # In a process group of its own, so that a failing Linux test ends that build too.
+    deps_log=$(mktemp)
+    setsid nice -n 19 tools/windows/build_dependencies.sh >"$deps_log" 2>&1 &
+    deps_pid=$!
+    trap 'kill -- "-$deps_pid" 2>/dev/null || true' EXIT
     echo "Building $build_dir/"
     configure_options=(-DKREISBAHNEN_WARNINGS_AS_ERRORS=ON)
     quietly configure_and_build
     ctest --test-dir "$build_dir" --output-on-failure
     tests/package/check_package.sh
     test_with_sanitizers
+    if ! wait "$deps_pid"; then
+        cat "$deps_log" >&2
+        exit 1
+    fi
+    trap - EXIT
+    cat "$deps_log"
+    rm -f "$deps_log"
+    build_and_test_windows
+    ;;
+windows)
+    install_build_dependencies
+    install_missing "${windows_packages[@]}" "${windows_test_packages[@]}"
+    tools/windows/build_windows.sh
     ;;
 package)
     install_build_dependencies
@@ -133,7 +170,7 @@ package)
     exec tools/build_package.sh
     ;;
 *)
-    echo "usage: tools/dev.sh run|test|package" >&2
+    echo "usage: tools/dev.sh run|test|package|windows" >&2
     exit 2
     ;;
 esac

@@ -13,3 +13,6 @@ for size in 16 22 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" --output "$theme/${size}x$size/apps/$id.png" \
         "$theme/scalable/apps/$id.svg"
 done
+
+# The Windows icon: the sizes Explorer and the taskbar use, in one .ico (ImageMagick's convert).
+convert "$theme"/{16x16,24x24,32x32,48x48,64x64,256x256}/apps/$id.png resources/windows/kreisbahnen.ico

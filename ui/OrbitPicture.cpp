@@ -33,7 +33,9 @@ QString Reason(int error, const QString &folder, bool opening)
     case EROFS:
         return QStringLiteral("der Ordner %1 ist schreibgeschützt").arg(QuotedFileName(folder));
     case ENOSPC:
+#ifdef EDQUOT // a quota: not on Windows
     case EDQUOT:
+#endif
         return QStringLiteral("auf dem Datenträger ist nicht genug Platz");
     case EFBIG:
         return QStringLiteral("die Datei wäre größer, als dort erlaubt ist");

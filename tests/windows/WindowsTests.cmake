@@ -14,7 +14,10 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 list(REMOVE_DUPLICATES wine_path_folders)
 string(REPLACE ";" ":" dll_path "${wine_path_folders}")
-set(wine_environment KREISBAHNEN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix KREISBAHNEN_DLL_PATH=${dll_path})
+# The offscreen platform lays text out with the fonts in QT_QPA_FONTDIR: the Linux tree's own
+# (fonts-dejavu-core, through Wine's drive Z:), so that text measures as it does there.
+set(wine_environment KREISBAHNEN_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix KREISBAHNEN_DLL_PATH=${dll_path}
+    QT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu)
 
 # wine_test(NAME [kreisbahnen_test arguments]): a Qt Test program of the Linux tree, run under Wine.
 function(wine_test name)

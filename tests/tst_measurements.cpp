@@ -4,6 +4,7 @@
 #include "MeasurementSeries.h"
 #include "MeasurementWindow.h"
 #include "OrbitComparison.h"
+#include "PaintCounter.h"
 #include "SeriesExport.h"
 #include "WindowFixture.h"
 
@@ -55,21 +56,6 @@ QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Answers the question that the next modal box asks by the button with this text.
 void AnswerNextQuestion(const QString &button, QString *question)

@@ -3,6 +3,7 @@
 #include "DrawingArea.h"
 #include "ErrorBox.h"
 #include "OrbitRun.h"
+#include "PaintCounter.h"
 
 #include <QAccessible>
 #include <QFocusFrame>
@@ -28,22 +29,6 @@ QImage AreaOnScreen(DrawingArea *area)
 {
     return area->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
-
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-
-    int Paints = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The window's pixels round a control, where its focus frame is drawn.
 QImage PixelsRound(TForm1 *form, QWidget *control)

@@ -52,5 +52,11 @@ log=$(mktemp -t kreisbahnen-wine-test.XXXXXX.txt)
 trap 'rm -f "$log"' EXIT
 status=0
 wine "$program" "$@" -o "Z:$log,txt" </dev/null || status=$?
+# The prefix's server lingers a few seconds after its last program; the next test starts only
+# once it is gone, so that it never connects to a server on its way out.
+timeout 60 wineserver -w || echo "run_under_wine: the prefix's server was still running 60 s after the test" >&2
 cat "$log"
+if [ "$status" -ne 0 ] && [ ! -s "$log" ]; then
+    echo "run_under_wine: wine $(basename "$program") ended with status $status and wrote no test log" >&2
+fi
 exit "$status"

@@ -17,7 +17,6 @@ import subprocess
 import zlib
 
 import pyatspi
-from gi.repository import GLib
 
 from driving import (ARTIFACTS, AREA_SIDE, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, TOOL_TIMEOUT_S, DrawingArea, Picture,
                      X11Driver, check, click, drive, find, keys, look_up, open_boxes, period_text, pointer_to, run,
@@ -71,9 +70,7 @@ class CopyPictureDriver(X11Driver):
     def __init__(self, binary):
         super().__init__(binary)
         self.home = os.path.join(ARTIFACTS, "home")
-        self.focused = []
-        pyatspi.Registry.registerEventListener(lambda event: self.focused.append(event.source),
-                                               "object:state-changed:focused")
+        self.watch_focus()
 
     def fly_once_round(self):
         # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.
@@ -97,12 +94,6 @@ class CopyPictureDriver(X11Driver):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
                                capture_output=True, timeout=TOOL_TIMEOUT_S)
         return set(found.stdout.split())
-
-    def last_focused(self, role):
-        """The object of this role that got the focus last, as a screen reader hears of it; None before one has."""
-        while GLib.MainContext.default().iteration(False):
-            pass
-        return next((source for source in reversed(self.focused) if source.getRoleName() == role), None)
 
     def copy_picture(self):
         # A right click low on the drawing area, away from the trace. The menu is a popup: the

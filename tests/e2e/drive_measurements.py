@@ -15,14 +15,11 @@ $E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it). Escape closes
 import math
 import os
 import shutil
-import subprocess
 
 import pyatspi
 
-from gi.repository import GLib
-
 from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, click,
-                     drive, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text, stop_process,
+                     drive, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
                      text_of, wait_for_exit, wait_for_text, wait_until)
 
 HEIGHTS = (400, 800, 35786)
@@ -54,31 +51,8 @@ class MeasurementsDriver(X11Driver):
 
     def __init__(self, binary):
         super().__init__(binary)
-        self.clipboard_owner = None
         self.home = os.path.join(ARTIFACTS, "home")
-        self.focused = []
-        pyatspi.Registry.registerEventListener(lambda event: self.focused.append(event.source),
-                                               "object:state-changed:focused")
-
-    def last_focused(self, role):
-        """The object of this role that got the focus last, as a screen reader hears of it; None before one has."""
-        while GLib.MainContext.default().iteration(False):
-            pass
-        return next((source for source in reversed(self.focused) if source.getRoleName() == role), None)
-
-    def paste_into_altitude(self, text):
-        """Pastes as a user does: the text on the clipboard, the field's text selected, Shift+Insert."""
-        stop_process(self.clipboard_owner)
-        self.clipboard_owner = self.start_helper(["xclip", "-selection", "clipboard", "-i", "-quiet"],
-                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                                 stderr=subprocess.DEVNULL)
-        self.clipboard_owner.stdin.write(text.encode())
-        self.clipboard_owner.stdin.close()
-        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                                          capture_output=True, timeout=10).stdout,
-                   lambda pasted: pasted == text.encode(), READOUT_TIMEOUT_S, f"{text!r} on the clipboard")
-        click(self.altitude)
-        keys("End", "shift+Home", "shift+Insert")
+        self.watch_focus()
 
     def fly(self):
         # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.

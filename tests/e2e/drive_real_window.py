@@ -11,7 +11,6 @@ Screenshots and the program's output are kept in $E2E_ARTIFACTS.
 
 import math
 import os
-import subprocess
 import time
 
 import pyatspi
@@ -19,7 +18,7 @@ import pyatspi
 from driving import (AREA_SIDE, ARTIFACTS, APPLICATION_TITLE, ORIGIN_COLUMN, ORIGIN_ROW, PIXELS_PER_METRE,
                      READOUT_TIMEOUT_S, RUN_TIMEOUT_S, YELLOW, X11Driver, check,
                      click, drive, extents, find, keys, look_up, marker_row, open_boxes, orbit_radius_m,
-                     period_text, press, run, screenshot, speed_text, start_marker, stop_process, text_of,
+                     period_text, press, run, screenshot, speed_text, start_marker, text_of,
                      trace_problems, wait_for_drawing, wait_for_exit, wait_for_text, wait_until)
 
 # Where the info box lies over the drawing area, in the area's pixels: columns 16 to 784, rows 16 to
@@ -84,10 +83,6 @@ def cpu_share(pid, seconds=1.0):
 
 
 class RealWindowDriver(X11Driver):
-    def __init__(self, binary):
-        super().__init__(binary)
-        self.clipboard_owner = None
-
     # The steps, in the order a user takes them.
 
     def find_controls(self):
@@ -157,20 +152,6 @@ class RealWindowDriver(X11Driver):
                                        for (c, r), colour in sorted(area.changed_pixels().items())],
                          "drawing area back to its bare background")
         return "readouts empty, drawing erased"
-
-    def paste_into_altitude(self, text):
-        """Pastes as a user does: the text on the clipboard, the field's text selected, Shift+Insert."""
-        stop_process(self.clipboard_owner)
-        self.clipboard_owner = self.start_helper(["xclip", "-selection", "clipboard", "-i", "-quiet"],
-                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                                 stderr=subprocess.DEVNULL)
-        self.clipboard_owner.stdin.write(text.encode())
-        self.clipboard_owner.stdin.close()
-        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
-                                          capture_output=True, timeout=10).stdout,
-                   lambda pasted: pasted == text.encode(), READOUT_TIMEOUT_S, f"{text!r} on the clipboard")
-        click(self.altitude)
-        keys("End", "shift+Home", "shift+Insert")
 
     def close_error_box(self, message, screenshot_name, what):
         """Waits for the error box, checks it and presses its OK button."""

@@ -24,6 +24,7 @@ import time
 from functools import cached_property
 
 import pyatspi
+from gi.repository import GLib
 
 import x11_window
 from x11_window import Rectangle
@@ -479,6 +480,37 @@ class X11Driver(Driver):
         (0, 0, 1024, 768): (0, 0, 1024, 768),  # moved and shrunk
         (0, 0, 2560, 1440): (168, 254, 1126, 987),  # the designed place kept
     }
+
+    def __init__(self, binary):
+        super().__init__(binary)
+        self.clipboard_owner = None
+        self.focused = None
+
+    def paste_into_altitude(self, text):
+        """Pastes as a user does: the text on the clipboard, the field's text selected, Shift+Insert."""
+        stop_process(self.clipboard_owner)
+        self.clipboard_owner = self.start_helper(["xclip", "-selection", "clipboard", "-i", "-quiet"],
+                                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL)
+        self.clipboard_owner.stdin.write(text.encode())
+        self.clipboard_owner.stdin.close()
+        wait_until(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"],
+                                          capture_output=True, timeout=10).stdout,
+                   lambda pasted: pasted == text.encode(), READOUT_TIMEOUT_S, f"{text!r} on the clipboard")
+        click(self.altitude)
+        keys("End", "shift+Home", "shift+Insert")
+
+    def watch_focus(self):
+        """From now on, notes every object that gets the focus, as a screen reader hears of it."""
+        self.focused = []
+        pyatspi.Registry.registerEventListener(lambda event: self.focused.append(event.source),
+                                               "object:state-changed:focused")
+
+    def last_focused(self, role):
+        """The object of this role that got the focus last (watch_focus first); None before one has."""
+        while GLib.MainContext.default().iteration(False):
+            pass
+        return next((source for source in reversed(self.focused) if source.getRoleName() == role), None)
 
     def maximised_client_area(self):
         """As on a desktop, the window manager maximises the window: its client area once it fills the work area."""

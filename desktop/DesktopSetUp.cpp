@@ -2,6 +2,8 @@
 
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
+#include "BundledFonts.h"
+#include "ProgramEnd.h"
 #include "QtTranslations.h"
 
 #include <QApplication>
@@ -14,4 +16,6 @@ void SetUpDesktop(QApplication &application)
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     InstallAccessibleInterfaces();
     LoadQtTranslations(application);
+    LoadBundledFonts();
+    PrepareProgramEnd(application);
 }

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#if defined(KREISBAHNEN_XCB)
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -54,43 +53,28 @@ std::optional<QMargins> AnnouncedFrame(xcb_connection_t *connection, xcb_window_
 }
 
 } // namespace
-#endif
 
 QMargins WindowFrame(const QWidget &window)
 {
-#if defined(KREISBAHNEN_XCB)
     if (xcb_connection_t *connection = X11Connection(); connection && window.internalWinId()) {
         if (const auto frame = AnnouncedFrame(connection, xcb_window_t(window.internalWinId())))
             return *frame;
     }
-#endif
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return FrameAsQtReports(window);
 }
 
 WindowFrameWatcher::WindowFrameWatcher(QWidget *window)
     : QObject(window)
     , Window(window)
 {
-#if defined(KREISBAHNEN_XCB)
     if (xcb_connection_t *connection = X11Connection()) {
         FrameAtom = FrameAtomOf(connection);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
-#endif
-}
-
-WindowFrameWatcher::~WindowFrameWatcher()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
 bool WindowFrameWatcher::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-#if defined(KREISBAHNEN_XCB)
     if (FrameAtom == XCB_ATOM_NONE || eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -100,9 +84,5 @@ bool WindowFrameWatcher::nativeEventFilter(const QByteArray &eventType, void *me
     // Told after Qt has handled the event, not in the middle of it.
     if (property->atom == FrameAtom && property->window == xcb_window_t(Window->internalWinId()))
         QMetaObject::invokeMethod(this, &WindowFrameWatcher::FrameChanged, Qt::QueuedConnection);
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
     return false;
 }

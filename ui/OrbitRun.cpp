@@ -2,8 +2,6 @@
 
 #include "Accessibility.h"
 #include "FlightFrames.h"
-#include "FlightRecord.h"
-#include "MeasurementSeries.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
 #include "TextConversion.h"
@@ -93,7 +91,7 @@ void InitOrbit()
     Form1->Edit3->setText(QString::fromStdString(FormatSpeed(-Orbit.VelX, Form1->ThousandsSeparator.toStdString())));
 }
 
-void RunOrbit()
+std::optional<FlightRecord> RunOrbit()
 {
     const unsigned long long endedBefore = RunsEnded;
     const FlyingRun flying;
@@ -134,12 +132,11 @@ void RunOrbit()
         } while (!nestedRunEnded && !(Orbit.Elapsed >= estimate) && !Orbit.StopRequested);
     }
     ++RunsEnded;
-    if (!Orbit.StopRequested && !nestedRunEnded) {
-        const std::int64_t seconds = RoundHalfEven(estimate);
-        ShowPeriod(seconds);
-        // Once per flight, with the figures the readouts now show.
-        Form1->Measurements->Add(RecordFlight(Orbit.Altitude, SetUpSpeed, seconds));
-    }
+    if (Orbit.StopRequested || nestedRunEnded)
+        return std::nullopt;
+    const std::int64_t seconds = RoundHalfEven(estimate);
+    ShowPeriod(seconds);
+    return RecordFlight(Orbit.Altitude, SetUpSpeed, seconds);
 }
 
 double TimeStepAt(int position)

@@ -121,9 +121,11 @@ void TForm1::Button1Click()
         }
         return;
     }
-    RunHandler([] {
+    RunHandler([this] {
         InitOrbit();
-        RunOrbit();
+        // Once per flight that showed its period: a Start during the run adds its own row.
+        if (const auto flown = RunOrbit())
+            Measurements->Add(*flown);
     });
 }
 

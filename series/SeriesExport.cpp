@@ -3,7 +3,7 @@
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
-#include "OrbitPicture.h"
+#include "WholeFile.h"
 
 #include <QBuffer>
 #include <QMimeData>

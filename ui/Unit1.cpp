@@ -91,13 +91,6 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::ShowFailure(const std::exception &failure)
-{
-    // A rejected text's message is shown whole, even where a NUL in the text cuts what() short.
-    const auto *rejected = dynamic_cast<const ConversionError *>(&failure);
-    ShowErrorBox(this, rejected ? rejected->Message() : QString::fromUtf8(failure.what()));
-}
-
 void TForm1::ReadRegionalSettings()
 {
     const QLocale system = QLocale::system();

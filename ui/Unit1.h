@@ -1,10 +1,10 @@
 #pragma once
 
+#include "HandlerBoundary.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
 
-#include <exception>
 #include <memory>
 
 class MeasurementSeries;
@@ -50,13 +50,9 @@ public:
     // Every handler's boundary, the picture commands' too: a failure ends the handler's remaining
     // steps here, never inside Qt, and shows its message in the error box; the program goes on.
     template <typename Steps>
-    void RunHandler(Steps steps)
+    void RunHandler(Steps &&steps)
     {
-        try {
-            steps();
-        } catch (const std::exception &failure) {
-            ShowFailure(failure);
-        }
+        RunHandlerIn(this, steps);
     }
 
 public slots:
@@ -78,7 +74,6 @@ protected:
 
 private:
     void ReadRegionalSettings();
-    void ShowFailure(const std::exception &failure);
     // Empties what the last flight showed, which a new orbit makes stale: the period. A readout
     // that a flight writes is cleared here, and so whenever the altitude changes or on "Löschen".
     void ClearFlightReadouts();

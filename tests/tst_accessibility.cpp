@@ -183,16 +183,16 @@ void TestAccessibility::controlCharactersRefused()
 
     const auto form = OpenWindow();
     QAccessibleInterface *altitude = AccessibleOf(form->Edit2);
-    const auto apply = [&](const QString &text) {
+    const auto apply = [&](const QString &typed) {
         switch (edit) {
         case AccessibleEdit::Insert:
-            altitude->editableTextInterface()->insertText(3, text);
+            altitude->editableTextInterface()->insertText(3, typed);
             break;
         case AccessibleEdit::Replace:
-            altitude->editableTextInterface()->replaceText(0, 3, text);
+            altitude->editableTextInterface()->replaceText(0, 3, typed);
             break;
         case AccessibleEdit::Value:
-            altitude->setText(QAccessible::Value, text);
+            altitude->setText(QAccessible::Value, typed);
             break;
         }
     };

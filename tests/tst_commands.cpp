@@ -831,7 +831,7 @@ void TestCommands::pacedFlightSameFigures()
     const Figures paced = fly(DefaultRunPace);
 
     const double dt = TimeStepAt(speedPosition);
-    QCOMPARE(unpaced.elapsed, steps * dt);
+    QCOMPARE(unpaced.elapsed, static_cast<double>(steps) * dt);
     QCOMPARE(paced.elapsed, unpaced.elapsed);
     QCOMPARE(paced.period, unpaced.period);
     QCOMPARE(paced.marks, unpaced.marks);

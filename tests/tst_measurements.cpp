@@ -99,7 +99,8 @@ QColor AsSeenWithout(const QColor &colour, bool red)
         seenGreen = 0.29275 * r + 0.70725 * g;
         seenBlue = -0.02234 * r + 0.02234 * g + b;
     }
-    return QColor::fromRgbF(gamma(seenRed), gamma(seenGreen), gamma(seenBlue));
+    return QColor::fromRgbF(static_cast<float>(gamma(seenRed)), static_cast<float>(gamma(seenGreen)),
+                            static_cast<float>(gamma(seenBlue)));
 }
 
 double Distance(const QColor &a, const QColor &b)
@@ -184,7 +185,7 @@ void TestMeasurements::rowsFromRealFlights()
     QVERIFY2(std::abs(ratio / KeplerRatio - 1) < 0.0005, qPrintable(QString::number(ratio, 'f', 4)));
     QCOMPARE(series.CellText(0, MeasurementSeries::KeplerRatio), QLocale().toString(qRound64(ratio)));
     const double period = KeplerPeriod(OrbitRadius(altitude.toDouble()));
-    QVERIFY(std::abs(series.Rows().front().PeriodSeconds - period) < 1);
+    QVERIFY(std::abs(static_cast<double>(series.Rows().front().PeriodSeconds) - period) < 1);
 }
 
 void TestMeasurements::runsWithoutARow_data()
@@ -579,7 +580,7 @@ void TestMeasurements::diagramPointsAndCurve()
         // x and y in proportion to r and T along the axes.
         QCOMPARE((point.x() - layout.Plot.left()) / layout.Plot.width(), row.RadiusKm / 1000 / layout.MaxRadius);
         QCOMPARE((layout.Plot.bottom() - point.y()) / layout.Plot.height(),
-                 row.PeriodSeconds / 3600.0 / layout.MaxPeriod);
+                 static_cast<double>(row.PeriodSeconds) / 3600.0 / layout.MaxPeriod);
         // On the curve of Kepler's third law.
         QVERIFY2(DistanceToPolyline(point, layout.Curve) < 1, qPrintable(QString::number(i)));
     }

@@ -1,7 +1,7 @@
 #include "MeasurementWindow.h"
 
 #include "Accessibility.h"
-#include "ErrorBox.h"
+#include "HandlerBoundary.h"
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
@@ -27,7 +27,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -143,42 +142,40 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
 
 void MeasurementWindow::DeleteRows()
 {
-    try {
+    RunHandlerIn(this, [this] {
         QList<int> rows;
         for (const QModelIndex &index : Table->selectionModel()->selectedRows())
             rows << index.row();
         if (rows.isEmpty() && Table->currentIndex().isValid())
             rows << Table->currentIndex().row();
         Series->Remove(rows);
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void MeasurementWindow::DeleteAll()
 {
-    if (Series->rowCount() == 0)
-        return;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Messreihe"),
-                         QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()),
-                         QMessageBox::NoButton, this);
-    QPushButton *yes = question.addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
-    QPushButton *no = question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    question.setDefaultButton(no);
-    question.setEscapeButton(no);
-    question.exec();
-    if (question.clickedButton() == yes)
-        Series->Clear();
+    RunHandlerIn(this, [this] {
+        if (Series->rowCount() == 0)
+            return;
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Messreihe"),
+                             QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()),
+                             QMessageBox::NoButton, this);
+        QPushButton *yes = question.addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
+        QPushButton *no = question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        question.setDefaultButton(no);
+        question.setEscapeButton(no);
+        question.exec();
+        if (question.clickedButton() == yes)
+            Series->Clear();
+    });
 }
 
 void MeasurementWindow::CopyTable()
 {
-    try {
+    RunHandlerIn(this, [this] {
         QGuiApplication::clipboard()->setMimeData(SeriesMimeData(*Series));
         Announce(this, QStringLiteral("Tabelle kopiert"));
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 QString MeasurementWindow::AskFileName(const QString &caption, const QString &name, const QString &filter)
@@ -192,37 +189,37 @@ QString MeasurementWindow::AskFileName(const QString &caption, const QString &na
 
 void MeasurementWindow::SaveCsv()
 {
-    const QString fileName = AskFileName(QStringLiteral("Als CSV speichern"), QStringLiteral("Messreihe.csv"),
-                                         QStringLiteral("CSV-Tabellen (*.csv)"));
-    if (!fileName.isEmpty())
-        SaveCsvTo(fileName);
+    RunHandlerIn(this, [this] {
+        const QString fileName = AskFileName(QStringLiteral("Als CSV speichern"), QStringLiteral("Messreihe.csv"),
+                                             QStringLiteral("CSV-Tabellen (*.csv)"));
+        if (!fileName.isEmpty())
+            SaveCsvTo(fileName);
+    });
 }
 
 void MeasurementWindow::SaveWorksheet()
 {
-    const QString fileName =
-        AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"), QStringLiteral("Arbeitsblatt Kreisbahnen.pdf"),
-                    QStringLiteral("PDF-Dokumente (*.pdf)"));
-    if (!fileName.isEmpty())
-        SaveWorksheetTo(fileName);
+    RunHandlerIn(this, [this] {
+        const QString fileName =
+            AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"),
+                        QStringLiteral("Arbeitsblatt Kreisbahnen.pdf"), QStringLiteral("PDF-Dokumente (*.pdf)"));
+        if (!fileName.isEmpty())
+            SaveWorksheetTo(fileName);
+    });
 }
 
 void MeasurementWindow::SaveCsvTo(const QString &fileName)
 {
-    try {
+    RunHandlerIn(this, [this, &fileName] {
         SaveSeriesCsv(*Series, fileName);
         Folder = QFileInfo(fileName).absolutePath();
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void MeasurementWindow::SaveWorksheetTo(const QString &fileName)
 {
-    try {
+    RunHandlerIn(this, [this, &fileName] {
         SaveSeriesWorksheet(*Series, fileName);
         Folder = QFileInfo(fileName).absolutePath();
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }

@@ -17,7 +17,8 @@ class MeasurementWindow : public QWidget {
 public:
     explicit MeasurementWindow(MeasurementSeries *series, QWidget *parent = nullptr);
 
-    // Each handler shows a failure in the error box itself.
+    // Each handler runs inside the boundary every handler has (RunHandlerIn): a failure shows in
+    // the error box over this window.
     void DeleteRows();
     // Asks first; only "Alle löschen" in the question deletes.
     void DeleteAll();

@@ -4,6 +4,7 @@
 #include "OrbitPicture.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
+#include "WholeFile.h"
 
 #include <QAction>
 #include <QClipboard>

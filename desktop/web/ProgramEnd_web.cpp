@@ -8,7 +8,8 @@ namespace {
 
 // The page that embeds the program may take over (its hook); otherwise the page's content gives
 // way to a short text with a link that loads the program afresh. Built from elements and
-// constant text, never from markup. JavaScript, which the C++ layout would break.
+// constant text, never from markup. JavaScript, which the C++ layout would break; the macro brings its own
+// semicolon.
 // clang-format off
 EM_JS(void, ShowProgramEnded, (), {
     if (typeof window.kreisbahnenEnded === "function") {
@@ -23,7 +24,7 @@ EM_JS(void, ShowProgramEnded, (), {
     text.appendChild(again);
     document.body.replaceChildren(text);
     document.title = "Kreisbahnen ist beendet";
-});
+})
 // clang-format on
 
 } // namespace

@@ -1,17 +1,17 @@
 #include "MeasurementWindow.h"
 
 #include "Accessibility.h"
+#include "DocumentSave.h"
 #include "HandlerBoundary.h"
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
 #include "ReadoutTexts.h"
 #include "SeriesExport.h"
+#include "WholeFile.h"
 
 #include <QAccessibleWidget>
-#include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -173,38 +173,47 @@ void MeasurementWindow::DeleteAll()
 void MeasurementWindow::CopyTable()
 {
     RunHandlerIn(this, [this] {
-        QGuiApplication::clipboard()->setMimeData(SeriesMimeData(*Series));
+        PutOnClipboard(SeriesMimeData(*Series));
         Announce(this, QStringLiteral("Tabelle kopiert"));
     });
 }
 
-QString MeasurementWindow::AskFileName(const QString &caption, const QString &name, const QString &filter)
+QString MeasurementWindow::KeepTableDocument(const DocumentOffer &offer, const QString &what,
+                                             const std::function<QByteArray()> &contents)
+{
+    const QString kept = KeepDocument(
+        this, offer, [&contents](const QString &) { return contents(); },
+        [&what](const QString &fileName, const QByteArray &bytes) { WriteWholeFile(bytes, fileName, what); });
+    if (!kept.isEmpty())
+        Folder = QFileInfo(kept).absolutePath();
+    return kept;
+}
+
+QString MeasurementWindow::DocumentsPath(const QString &name)
 {
     if (Folder.isEmpty()) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         Folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
-    return QFileDialog::getSaveFileName(this, caption, QDir(Folder).filePath(name), filter);
+    return QDir(Folder).filePath(name);
 }
 
 void MeasurementWindow::SaveCsv()
 {
     RunHandlerIn(this, [this] {
-        const QString fileName = AskFileName(QStringLiteral("Als CSV speichern"), QStringLiteral("Messreihe.csv"),
-                                             QStringLiteral("CSV-Tabellen (*.csv)"));
-        if (!fileName.isEmpty())
-            SaveCsvTo(fileName);
+        KeepTableDocument({QStringLiteral("Als CSV speichern"), DocumentsPath(QStringLiteral("Messreihe.csv")),
+                           QStringLiteral("CSV-Tabellen (*.csv)")},
+                          QStringLiteral("Die Tabelle"), [this] { return SeriesCsv(*Series); });
     });
 }
 
 void MeasurementWindow::SaveWorksheet()
 {
     RunHandlerIn(this, [this] {
-        const QString fileName =
-            AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"),
-                        QStringLiteral("Arbeitsblatt Kreisbahnen.pdf"), QStringLiteral("PDF-Dokumente (*.pdf)"));
-        if (!fileName.isEmpty())
-            SaveWorksheetTo(fileName);
+        KeepTableDocument({QStringLiteral("Arbeitsblatt als PDF speichern"),
+                           DocumentsPath(QStringLiteral("Arbeitsblatt Kreisbahnen.pdf")),
+                           QStringLiteral("PDF-Dokumente (*.pdf)")},
+                          QStringLiteral("Das Arbeitsblatt"), [this] { return SeriesWorksheetPdf(*Series); });
     });
 }
 

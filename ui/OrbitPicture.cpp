@@ -60,15 +60,20 @@ void DescribePicture(QImage &picture, const Readouts &readouts, const QString &d
     picture.setText(QStringLiteral("Description"), PictureDescription(readouts, decimalSeparator));
 }
 
-void WritePicture(const QImage &picture, const QString &fileName)
+QByteArray PicturePng(const QImage &picture, const QString &fileName)
 {
-    // Made in memory first: the file is then written in one go, and a picture that cannot be
-    // made never touches the folder.
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (QImageWriter writer(&buffer, "png"); !writer.write(picture))
         throw FileNotWritten(QStringLiteral("Das Bild"), fileName,
                              QStringLiteral("das Bild ließ sich nicht als PNG anlegen"));
-    WriteWholeFile(png, fileName, QStringLiteral("Das Bild"));
+    return png;
+}
+
+void WritePicture(const QImage &picture, const QString &fileName)
+{
+    // Made in memory first: the file is then written in one go, and a picture that cannot be
+    // made never touches the folder.
+    WriteWholeFile(PicturePng(picture, fileName), fileName, QStringLiteral("Das Bild"));
 }

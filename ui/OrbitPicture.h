@@ -26,6 +26,10 @@ QString PictureDescription(const Readouts &readouts, const QString &decimalSepar
 // is named.
 void DescribePicture(QImage &picture, const Readouts &readouts, const QString &decimalSeparator);
 
+// The picture as a PNG file's bytes, for the file of that name. Throws FileNotWritten naming the
+// file and the reason where it cannot be made.
+QByteArray PicturePng(const QImage &picture, const QString &fileName);
+
 // Writes the picture as a PNG file under that name, whole or not at all (WriteWholeFile). Throws
 // FileNotWritten naming the file and the reason.
 void WritePicture(const QImage &picture, const QString &fileName);

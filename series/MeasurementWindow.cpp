@@ -5,6 +5,7 @@
 #include "HandlerBoundary.h"
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
+#include "ModalBox.h"
 #include "OrbitComparison.h"
 #include "ReadoutTexts.h"
 #include "SeriesExport.h"
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -157,16 +160,21 @@ void MeasurementWindow::DeleteAll()
     RunHandlerIn(this, [this] {
         if (Series->rowCount() == 0)
             return;
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Messreihe"),
-                             QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()),
-                             QMessageBox::NoButton, this);
-        QPushButton *yes = question.addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
-        QPushButton *no = question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-        question.setDefaultButton(no);
-        question.setEscapeButton(no);
-        question.exec();
-        if (question.clickedButton() == yes)
-            Series->Clear();
+        auto question = std::make_unique<QMessageBox>(
+            QMessageBox::Question, QStringLiteral("Messreihe"),
+            QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()), QMessageBox::NoButton,
+            this);
+        QPushButton *yes = question->addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
+        QPushButton *no = question->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        question->setDefaultButton(no);
+        question->setEscapeButton(no);
+        // The box is this window's child: the answer never comes to a window that has gone.
+        ShowModalBox(std::move(question), [this, yes](QAbstractButton *clicked) {
+            RunHandlerIn(this, [this, yes, clicked] {
+                if (clicked == yes)
+                    Series->Clear();
+            });
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "BundledFonts.h"
 #include "ProgramEnd.h"
 #include "QtTranslations.h"
+#include "TextDrags.h"
 
 #include <QApplication>
 #include <QString>
@@ -18,4 +19,5 @@ void SetUpDesktop(QApplication &application)
     LoadQtTranslations(application);
     LoadBundledFonts();
     PrepareProgramEnd(application);
+    KeepDragsFromStarting();
 }

@@ -9,6 +9,7 @@ target_sources(KreisbahnenDesktop PRIVATE
     web/ProgramEnd_web.cpp
     web/DocumentSave_web.cpp
     web/ModalBox_web.cpp
+    web/TextDrags_web.cpp
 )
 set(web_fonts /usr/share/fonts/truetype/liberation2)
 set(web_translations /usr/share/qt6/translations)

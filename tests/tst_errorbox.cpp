@@ -28,8 +28,7 @@ struct ShownBox {
 ShownBox Show(const QString &message)
 {
     ShownBox shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    const auto readAndClose = [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -42,9 +41,13 @@ ShownBox Show(const QString &message)
             }
         }
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, readAndClose);
     poll.start(5);
     ShowErrorBox(nullptr, message);
+    // Where the box does not wait inside the call (in the browser), it is still open here.
+    readAndClose();
     return shown;
 }
 

@@ -1,3 +1,4 @@
+#include "FinishClick.h"
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include <cfloat>
 #include <limits>
 
 namespace {
@@ -227,6 +229,8 @@ void TestWindow::window()
 
 void TestWindow::restoredToDesignedBounds()
 {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("the screens come from offscreen_screens.json, which only the offscreen platform reads");
     const auto form = OpenWindow();
     // A screen with room for the whole window (offscreen_screens.json); on smaller ones it is fitted in.
     QScreen *large = nullptr;
@@ -311,6 +315,7 @@ void TestWindow::areaFocusFrame()
         const auto form = OpenWindow();
         form->ScrollBar2->setValue(100);
         form->Button1Click();
+        FinishClick();
         flown = form->PaintBox1->Snapshot();
     }
     const auto form = OpenWindow();
@@ -337,6 +342,7 @@ void TestWindow::areaFocusFrame()
     PaintCounter framePaints(const_cast<QFocusFrame *>(frame));
     form->ScrollBar2->setValue(100);
     form->Button1Click();
+    FinishClick();
     QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(framePaints.Paints, 0);
     QCOMPARE(form->PaintBox1->Snapshot(), flown);
@@ -386,6 +392,16 @@ void TestWindow::stackingOrder()
     QCOMPARE(form->ClientArea->childAt(400, 700), form->PaintBox1);
 }
 
+namespace {
+
+// How far 187,500 m lie from the centre in pixels. With x87's 64-bit long double the scale's
+// 8e-6 rounds so that they are exactly one and a half pixels, and the half rounds to even, 2.
+// With a 113-bit long double (the browser's) they stay a hair under the half and round to 1: a
+// point on a half pixel's edge lands one pixel nearer the centre, which no flight shows.
+constexpr qint64 OneAndAHalfRounded = LDBL_MANT_DIG == 64 ? 2 : 1;
+
+} // namespace
+
 void TestWindow::pixelMapping_data()
 {
     QTest::addColumn<double>("x");
@@ -396,7 +412,8 @@ void TestWindow::pixelMapping_data()
     QTest::addRow("centre") << 0.0 << 0.0 << qint64(400) << qint64(399);
     QTest::addRow("800 km start point") << 0.0 << 7178000.0 << qint64(400) << qint64(342);
     QTest::addRow("half a pixel rounds to even 0") << 62500.0 << 62500.0 << qint64(400) << qint64(399);
-    QTest::addRow("one and a half rounds to even 2") << 187500.0 << -187500.0 << qint64(402) << qint64(401);
+    QTest::addRow("one and a half rounds to even 2")
+        << 187500.0 << -187500.0 << qint64(400 + OneAndAHalfRounded) << qint64(399 + OneAndAHalfRounded);
     QTest::addRow("negative half rounds to even 0") << -62500.0 << -62500.0 << qint64(400) << qint64(399);
     QTest::addRow("far off stays far off") << 1e300 << -1e300 << qint64(400 + 1e15) << qint64(399 + 1e15);
 }
@@ -436,7 +453,8 @@ void TestWindow::tracePoints()
     QCoreApplication::processEvents();
     const QImage shown = AreaOnScreen(form->PaintBox1);
     QCOMPARE(QColor(shown.pixel(343, 399)), QColor(255, 255, 0));
-    QCOMPARE(QColor(shown.pixel(402, 401)), QColor(255, 255, 0));
+    const QPoint halves(int(400 + OneAndAHalfRounded), int(399 + OneAndAHalfRounded));
+    QCOMPARE(QColor(shown.pixel(halves)), QColor(255, 255, 0));
     QCOMPARE(QColor(shown.pixel(401, 401)), QColor(Background().pixel(401, 401)));
 }
 
@@ -521,6 +539,7 @@ void TestWindow::marksUnderTheInfoBox()
     if (closedDuringRun)
         PostClick(form->Button5);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    FinishClick();
     QCOMPARE(form->Edit4->text(), "3 : 21 : 18");
     QTest::mouseClick(form->Button5, Qt::LeftButton);
     QVERIFY(form->Panel5->isHidden());
@@ -681,7 +700,9 @@ void TestWindow::errorBox()
     const auto form = OpenWindow();
     ErrorBoxWatcher boxes;
     ShowErrorBox(form.get(), "Gleitkommaüberlauf");
+    FinishClick();
     ShowErrorBox(form.get(), "Schon mit Punkt.");
+    FinishClick();
     QCOMPARE(boxes.Texts, QStringList({"Gleitkommaüberlauf.", "Schon mit Punkt."}));
     QCOMPARE(boxes.Captions, QStringList({"tst_window", "tst_window"}));
     QVERIFY(boxes.Critical);
@@ -714,12 +735,14 @@ void TestWindow::focusFrameAfterErrorBox()
     // The offscreen platform, unlike a window manager, gives the window no focus back after a box.
     const auto windowManagerRefocuses = [&] { QApplication::setActiveWindow(form.get()); };
     PasteInto(form->Edit2, "abc");
+    FinishClick();
     QCOMPARE(boxes.Watcher.Texts.size(), 1);
     windowManagerRefocuses();
     QCOMPARE(QApplication::focusWidget(), form->Edit2);
     QTest::keyClick(form->Edit2, Qt::Key_Tab);
     if (startPressed) {
         QTest::keyClick(form->Button1, Qt::Key_Space);
+        FinishClick();
         QCOMPARE(boxes.Watcher.Texts.size(), 2);
         windowManagerRefocuses();
         QCOMPARE(QApplication::focusWidget(), form->Button1);

@@ -14,7 +14,6 @@ $E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it). Escape closes
 
 import math
 import os
-import shutil
 
 import pyatspi
 
@@ -55,11 +54,7 @@ class MeasurementsDriver(X11Driver):
         self.watch_focus()
 
     def fly(self):
-        # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.
-        shutil.rmtree(self.home, ignore_errors=True)
-        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
-        self.program = self.start("kreisbahnen", HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
-        self.window = self.program.find_window()
+        self.window = self.start_in_fresh_home(self.home)
         self.altitude = find(self.window, "text", "Höhe in km")
         speed = find(self.window, "text", "Geschwindigkeit")
         period = find(self.window, "text", "Umlaufdauer")

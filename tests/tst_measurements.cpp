@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -155,6 +156,8 @@ private slots:
     void diagramPointsAndCurve();
     void windowBesideTheMainOne();
     void windowForScreenReaders();
+    void headerWhileRowsSelected_data();
+    void headerWhileRowsSelected();
     void paintsPerFlight();
 };
 
@@ -763,6 +766,47 @@ void TestMeasurements::windowForScreenReaders()
     QVERIFY(comparison->text(QAccessible::Description).contains("Flug 4 in 20200 km Höhe"));
     series.Clear();
     QCOMPARE(window.Comparison->accessibleDescription(), "Nur die Erde: noch kein Flug in der Messreihe.");
+}
+
+void TestMeasurements::headerWhileRowsSelected_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("width");
+    // 0: as the window opens; 700: narrowed, beside the main window on a small screen.
+    QTest::addRow("nothing selected") << QList<int>{} << 0;
+    QTest::addRow("one row") << QList<int>{1} << 0;
+    QTest::addRow("every row") << QList<int>{0, 1, 2} << 0;
+    QTest::addRow("every row, window narrowed") << QList<int>{0, 1, 2} << 700;
+}
+
+void TestMeasurements::headerWhileRowsSelected()
+{
+    // The header shows the columns of a selection in bold: each column, the last one stretched
+    // to the window's edge too, is wide enough for its header in bold, so that nothing is cut off.
+    QFETCH(QList<int>, selected);
+    QFETCH(int, width);
+    MeasurementSeries series;
+    SampleRows(series);
+    MeasurementWindow window(&series);
+    if (width > 0)
+        window.resize(width, window.height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const int row : selected)
+        window.Table->selectionModel()->select(series.index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QHeaderView *header = window.Table->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
+        const QString text = MeasurementSeries::HeaderText(column);
+        const int needed = QFontMetrics(bold).horizontalAdvance(text) + 2 * margin;
+        QVERIFY2(header->sectionSize(column) >= needed, qPrintable(QStringLiteral("„%1“: %2 px wide, %3 px in bold")
+                                                                       .arg(text)
+                                                                       .arg(header->sectionSize(column))
+                                                                       .arg(needed)));
+    }
 }
 
 void TestMeasurements::paintsPerFlight()

@@ -145,6 +145,8 @@ INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit b
 
 class ListeningDriver(Driver):
     LANG = "de_DE.UTF-8"
+    # At the class's pace: a flight then lasts long enough to reach Pause and press it.
+    ARGUMENTS = ()
 
     def __init__(self, binary, speech_log):
         super().__init__(binary)

@@ -785,13 +785,15 @@ void TestMeasurements::headerWhileRowsSelected()
     // to the window's edge too, is wide enough for its header in bold, so that nothing is cut off.
     QFETCH(QList<int>, selected);
     QFETCH(int, width);
+    // Opened empty, as at the lesson's start, the rows flown afterwards.
     MeasurementSeries series;
-    SampleRows(series);
     MeasurementWindow window(&series);
     if (width > 0)
         window.resize(width, window.height());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SampleRows(series);
+    QApplication::processEvents();
     for (const int row : selected)
         window.Table->selectionModel()->select(series.index(row, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -85,6 +85,10 @@ void TestErrorBox::plainText_data()
     row("NUL inside", QString("8") + QChar(0) + "00");
     row("escape and right-to-left override", QString("\x1b[1m") + QChar(0x202E) + "008");
     QTest::addRow("a message of the program's own") << "Gleitkommadivision durch Null";
+    // A path that fits a line of the box keeps every character as it is, with no mark added.
+    QTest::addRow("a file's path that fits a line")
+        << "Das Bild konnte nicht gespeichert werden: „/home/lehrerin/Bilder/Kreisbahn 800 km.png“, denn der "
+           "Datenträger ist voll";
 }
 
 void TestErrorBox::plainText()

@@ -2,25 +2,27 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBoundaryFinder>
 
 namespace {
 
-// Longer than this, a word (a file's whole name and path, say) may not fit a line of the box.
-constexpr int LongestUnbrokenWord = 40;
+// Wider than this, a word (a file's whole name and path, say) may not fit a line of the box.
+constexpr int WidestUnbrokenWord = 300;
 
-// The text with a zero-width break opportunity between the characters of each long word: the box
-// wraps a long file name like any sentence instead of growing past the screen and cutting it off.
-QString WithBreaksInLongWords(const QString &text)
+// The text with a zero-width break opportunity between the characters of each word too wide for
+// a line: the box wraps a long file name like a sentence instead of growing past the screen and
+// cutting it off. Words that fit stay whole, and so does every message without such a word.
+QString WithBreaksInLongWords(const QString &text, const QFontMetrics &metrics)
 {
     QString broken;
     broken.reserve(text.size());
     qsizetype wordStart = 0;
     const auto addWord = [&](qsizetype end) {
         const QString word = text.mid(wordStart, end - wordStart);
-        if (word.size() <= LongestUnbrokenWord) {
+        if (metrics.horizontalAdvance(word) <= WidestUnbrokenWord) {
             broken += word;
             return;
         }
@@ -62,13 +64,16 @@ QString ErrorBoxText(const QString &message)
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
     const QString text = ErrorBoxText(message);
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), WithBreaksInLongWords(text), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), text, QMessageBox::Ok, parent);
     // Messages quote pasted text: read as markup it could load a file or make a live link.
     box.setTextFormat(Qt::PlainText);
-    // A screen reader reads the words whole, not a long one a letter at a time between its breaks.
     for (QLabel *label : box.findChildren<QLabel *>()) {
-        if (label->text() == box.text())
-            label->setAccessibleName(text);
+        if (label->text() != text)
+            continue;
+        box.setText(WithBreaksInLongWords(text, label->fontMetrics()));
+        // A screen reader reads the words whole, not a long one a letter at a time between its breaks.
+        label->setAccessibleName(text);
+        break;
     }
     box.exec();
 }

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -800,14 +801,20 @@ void TestMeasurements::headerWhileRowsSelected()
     QHeaderView *header = window.Table->horizontalHeader();
     QFont bold = header->font();
     bold.setBold(true);
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
-        const QString text = MeasurementSeries::HeaderText(column);
-        const int needed = QFontMetrics(bold).horizontalAdvance(text) + 2 * margin;
-        QVERIFY2(header->sectionSize(column) >= needed, qPrintable(QStringLiteral("„%1“: %2 px wide, %3 px in bold")
-                                                                       .arg(text)
-                                                                       .arg(header->sectionSize(column))
-                                                                       .arg(needed)));
+        // The room the style leaves a highlighted section's label, asked as the header paints it.
+        QStyleOptionHeader section;
+        section.initFrom(header);
+        section.rect = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        section.section = column;
+        section.text = MeasurementSeries::HeaderText(column);
+        section.orientation = Qt::Horizontal;
+        section.state |= QStyle::State_On | QStyle::State_Horizontal;
+        const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &section, header).width();
+        const int needed = QFontMetrics(bold).horizontalAdvance(section.text);
+        QVERIFY2(
+            room >= needed,
+            qPrintable(QStringLiteral("„%1“: %2 px of room, %3 px in bold").arg(section.text).arg(room).arg(needed)));
     }
 }
 

@@ -14,11 +14,13 @@
 
 namespace {
 
-QStringList Line(const MeasurementSeries &series, int row, bool grouped)
+// A row as every copy and file carries it (row -1 the header): the numbers bare, so that a
+// spreadsheet in another language does not take a thousands separator for a decimal point.
+QStringList Line(const MeasurementSeries &series, int row)
 {
     QStringList cells;
     for (int column = 0; column < MeasurementSeries::ColumnCount; ++column)
-        cells << (row < 0 ? MeasurementSeries::HeaderText(column) : series.CellText(row, column, grouped));
+        cells << (row < 0 ? MeasurementSeries::HeaderText(column) : series.CellText(row, column, false));
     return cells;
 }
 
@@ -61,21 +63,21 @@ void PaintTable(QPainter &painter, const MeasurementSeries &series, const QRectF
 
 QString SeriesPlainText(const MeasurementSeries &series)
 {
-    QString text = Line(series, -1, false).join(u'\t') + u'\n';
+    QString text = Line(series, -1).join(u'\t') + u'\n';
     for (int row = 0; row < series.rowCount(); ++row)
-        text += Line(series, row, false).join(u'\t') + u'\n';
+        text += Line(series, row).join(u'\t') + u'\n';
     return text;
 }
 
 QString SeriesHtml(const MeasurementSeries &series)
 {
     QString html = QStringLiteral("<table>\n<thead>\n<tr>");
-    for (const QString &cell : Line(series, -1, true))
+    for (const QString &cell : Line(series, -1))
         html += QStringLiteral("<th>%1</th>").arg(cell.toHtmlEscaped());
     html += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     for (int row = 0; row < series.rowCount(); ++row) {
         html += QStringLiteral("<tr>");
-        for (const QString &cell : Line(series, row, true))
+        for (const QString &cell : Line(series, row))
             html += QStringLiteral("<td>%1</td>").arg(cell.toHtmlEscaped());
         html += QStringLiteral("</tr>\n");
     }
@@ -94,7 +96,7 @@ QByteArray SeriesCsv(const MeasurementSeries &series)
 {
     QByteArray csv("\xEF\xBB\xBF");
     for (int row = -1; row < series.rowCount(); ++row)
-        csv += Line(series, row, false).join(u';').toUtf8() + "\r\n";
+        csv += Line(series, row).join(u';').toUtf8() + "\r\n";
     return csv;
 }
 

@@ -11,7 +11,8 @@ class QMimeData;
 // The header and the rows, tab-separated, one line each, the numbers bare with the locale's
 // decimal separator: pasted into a spreadsheet of that locale they are numbers.
 QString SeriesPlainText(const MeasurementSeries &series);
-// The same as an HTML table, its numbers as the window's table shows them.
+// The same as an HTML table, its numbers as bare as the plain text's: a spreadsheet that takes the
+// HTML reads each as a number, in any language.
 QString SeriesHtml(const MeasurementSeries &series);
 // Both, for the clipboard.
 QMimeData *SeriesMimeData(const MeasurementSeries &series);

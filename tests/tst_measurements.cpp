@@ -18,10 +18,17 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <cmath>
+#include <csignal>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -135,6 +142,8 @@ private slots:
     void deletion();
     void copiedTable_data();
     void copiedTable();
+    void copiedHtmlReadBack_data();
+    void copiedHtmlReadBack();
     void csvBytes_data();
     void csvBytes();
     void worksheetPage_data();
@@ -146,6 +155,8 @@ private slots:
     void diagramPointsAndCurve();
     void windowBesideTheMainOne();
     void windowForScreenReaders();
+    void headerWhileRowsSelected_data();
+    void headerWhileRowsSelected();
     void paintsPerFlight();
 };
 
@@ -327,13 +338,73 @@ void TestMeasurements::copiedTable()
              QStringLiteral("<table>\n<thead>\n<tr><th>Höhe (km)</th><th>Geschwindigkeit (m/s)</th>"
                             "<th>Geschwindigkeit (km/h)</th><th>Umlaufdauer (h : m : s)</th><th>Umlaufdauer T (s)</th>"
                             "<th>Bahnradius r (km)</th><th>T² / r³ (s² / (1000 km)³)</th></tr>\n</thead>\n<tbody>\n"
-                            "<tr><td>800</td><td>7.452</td><td>26.827</td><td>1 : 40 : 52</td><td>6.052</td>"
-                            "<td>7178</td><td>99.035</td></tr>\n"
-                            "<tr><td>35786</td><td>3.075</td><td>11.069</td><td>23 : 56 : 4</td><td>86.164</td>"
-                            "<td>42164</td><td>99.044</td></tr>\n"
-                            "<tr><td>400,5</td><td>7.668</td><td>27.606</td><td>1 : 32 : 34</td><td>5.554</td>"
-                            "<td>6778,5</td><td>99.040</td></tr>\n"
+                            "<tr><td>800</td><td>7452</td><td>26827</td><td>1 : 40 : 52</td><td>6052</td>"
+                            "<td>7178</td><td>99035</td></tr>\n"
+                            "<tr><td>35786</td><td>3075</td><td>11069</td><td>23 : 56 : 4</td><td>86164</td>"
+                            "<td>42164</td><td>99044</td></tr>\n"
+                            "<tr><td>400,5</td><td>7668</td><td>27606</td><td>1 : 32 : 34</td><td>5554</td>"
+                            "<td>6778,5</td><td>99040</td></tr>\n"
                             "</tbody>\n</table>\n"));
+}
+
+void TestMeasurements::copiedHtmlReadBack_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("rows");
+    // The numbers as the plain text carries them: a spreadsheet in another language than the
+    // copy's must not take a thousands separator for a decimal point.
+    QTest::addRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << QStringList{"800|7452|26827|1 : 40 : 52|6052|7178|99035",
+                                           "35786|3075|11069|23 : 56 : 4|86164|42164|99044",
+                                           "400,5|7668|27606|1 : 32 : 34|5554|6778,5|99040"};
+    QTest::addRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringList{"800|7452|26827|1 : 40 : 52|6052|7178|99035",
+                                            "35786|3075|11069|23 : 56 : 4|86164|42164|99044",
+                                            "400.5|7668|27606|1 : 32 : 34|5554|6778.5|99040"};
+}
+
+void TestMeasurements::copiedHtmlReadBack()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, rows);
+    QLocale::setDefault(locale);
+    MeasurementSeries series;
+    SampleRows(series);
+    const std::unique_ptr<QMimeData> copied(SeriesMimeData(series));
+    QVERIFY(copied->hasHtml());
+
+    // Read back as a program that takes the HTML does: the table's cells, row by row.
+    QTextDocument document;
+    document.setHtml(copied->html());
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        table = qobject_cast<QTextTable *>(frame);
+        if (table)
+            break;
+    }
+    QVERIFY2(table, qPrintable(copied->html()));
+    QCOMPARE(table->rows(), rows.size() + 1);
+    const QStringList header = copied->text().section(u'\n', 0, 0).split(u'\t');
+    QCOMPARE(table->columns(), header.size());
+    const auto cellText = [table](int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        QTextCursor cursor = cell.firstCursorPosition();
+        cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    for (int column = 0; column < header.size(); ++column)
+        QCOMPARE(cellText(0, column), header.at(column));
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList expected = rows.at(row).split(u'|');
+        // The columns this row names; a column added after them is the plain text's business.
+        for (int column = 0; column < expected.size(); ++column)
+            QCOMPARE(cellText(row + 1, column), expected.at(column));
+        // The HTML and the plain text carry the same cells.
+        QStringList readBack;
+        for (int column = 0; column < table->columns(); ++column)
+            readBack << cellText(row + 1, column);
+        QCOMPARE(readBack, copied->text().section(u'\n', row + 1, row + 1).split(u'\t'));
+    }
 }
 
 void TestMeasurements::csvBytes_data()
@@ -683,6 +754,55 @@ void TestMeasurements::windowForScreenReaders()
     QVERIFY(comparison->text(QAccessible::Description).contains("Flug 4 in 20200 km Höhe"));
     series.Clear();
     QCOMPARE(window.Comparison->accessibleDescription(), "Nur die Erde: noch kein Flug in der Messreihe.");
+}
+
+void TestMeasurements::headerWhileRowsSelected_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("width");
+    // 0: as the window opens; 700: narrowed, beside the main window on a small screen.
+    QTest::addRow("nothing selected") << QList<int>{} << 0;
+    QTest::addRow("one row") << QList<int>{1} << 0;
+    QTest::addRow("every row") << QList<int>{0, 1, 2} << 0;
+    QTest::addRow("every row, window narrowed") << QList<int>{0, 1, 2} << 700;
+}
+
+void TestMeasurements::headerWhileRowsSelected()
+{
+    // The header shows the columns of a selection in bold: each column, the last one stretched
+    // to the window's edge too, is wide enough for its header in bold, so that nothing is cut off.
+    QFETCH(QList<int>, selected);
+    QFETCH(int, width);
+    // Opened empty, as at the lesson's start, the rows flown afterwards.
+    MeasurementSeries series;
+    MeasurementWindow window(&series);
+    if (width > 0)
+        window.resize(width, window.height());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SampleRows(series);
+    QApplication::processEvents();
+    for (const int row : selected)
+        window.Table->selectionModel()->select(series.index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QHeaderView *header = window.Table->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
+        // The room the style leaves a highlighted section's label, asked as the header paints it.
+        QStyleOptionHeader section;
+        section.initFrom(header);
+        section.rect = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+        section.section = column;
+        section.text = MeasurementSeries::HeaderText(column);
+        section.orientation = Qt::Horizontal;
+        section.state |= QStyle::State_On | QStyle::State_Horizontal;
+        const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &section, header).width();
+        const int needed = QFontMetrics(bold).horizontalAdvance(section.text);
+        QVERIFY2(
+            room >= needed,
+            qPrintable(QStringLiteral("„%1“: %2 px of room, %3 px in bold").arg(section.text).arg(room).arg(needed)));
+    }
 }
 
 void TestMeasurements::paintsPerFlight()

@@ -250,7 +250,16 @@ void TForm1::Button7Click()
 
 void TForm1::Button6Click()
 {
-    RunHandler([] { HoldRun(!RunHeld()); });
+    RunHandler([this] {
+        const bool wasHeld = RunHeld();
+        HoldRun(!wasHeld);
+        // Qt 6.4 workaround: Qt 6.4 sends the button's new caption as a name change that Orca 43
+        // cannot read (it says only the key pressed), so the change is announced as news. Removable
+        // once the caption's own change is heard (the listening test tells; Qt 6.8 has a proper
+        // announcement event besides).
+        if (RunHeld() != wasHeld)
+            Announce(this, RunHeld() ? QStringLiteral("Flug angehalten") : QStringLiteral("Flug geht weiter"));
+    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 #include "MeasurementSeries.h"
 #include "MeasurementWindow.h"
 #include "SeriesExport.h"
+#include "Worksheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

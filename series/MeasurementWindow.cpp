@@ -7,6 +7,7 @@
 #include "OrbitComparison.h"
 #include "ReadoutTexts.h"
 #include "SeriesExport.h"
+#include "Worksheet.h"
 
 #include <QAccessibleWidget>
 #include <QClipboard>

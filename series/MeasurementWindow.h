@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Worksheet.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class KeplerDiagram;
 class MeasurementSeries;
@@ -22,11 +26,12 @@ public:
     // Asks first; only "Alle löschen" in the question deletes.
     void DeleteAll();
     void CopyTable();
-    // Ask for the file in the desktop's save dialog; cancelled, they do nothing.
+    // Ask for the file in the desktop's save dialog; cancelled, they do nothing. The worksheet
+    // asks first which sheet: the pupils' or the solution.
     void SaveCsv();
     void SaveWorksheet();
     void SaveCsvTo(const QString &fileName);
-    void SaveWorksheetTo(const QString &fileName);
+    void SaveWorksheetTo(const QString &fileName, WorksheetKind kind);
 
     QTableView *Table = nullptr;
     QPushButton *DeleteRowsButton = nullptr;
@@ -39,6 +44,7 @@ public:
     KeplerDiagram *Diagram = nullptr;
 
 private:
+    std::optional<WorksheetKind> AskWorksheetKind();
     QString AskFileName(const QString &caption, const QString &name, const QString &filter);
     MeasurementSeries *Series;
     // Where the last file went: the next one is offered the same folder.

@@ -1,57 +1,523 @@
 #include "Worksheet.h"
 
-#include "KeplerDiagram.h"
+#include "KeplerLaw.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
+#include "OrbitModel.h"
 #include "OrbitPicture.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <span>
 
 namespace {
 
-// The table on the worksheet: header and rows in a grid of lines. However many rows the class
-// flew, they share the room left on the page, their text made smaller where they must be narrow.
-void PaintTable(QPainter &painter, const MeasurementSeries &series, const QRectF &area)
+constexpr double EarthRadiusKm = static_cast<double>(EarthRadius / MetresPerKilometre);
+constexpr double SecondsPerHour = 3600;
+constexpr double SecondsPerDay = 86400;
+// No text on a sheet below this: a pupil reads it on paper at arm's length.
+constexpr double SmallestPoints = 8;
+constexpr double TextPoints = 10;
+constexpr double TablePoints = 9;
+constexpr double PicturePoints = 9;
+
+// The Earth's mass is not a column of the series: the sheet works it out from the row itself.
+constexpr int EarthMassColumn = MeasurementSeries::ColumnCount;
+
+struct SheetColumn {
+    int Column = 0;
+    bool Measured = false; // read off the program's readouts; the others the pupils compute
+};
+constexpr SheetColumn Columns[] = {
+    {MeasurementSeries::Altitude, true},       {MeasurementSeries::SpeedMs, true},
+    {MeasurementSeries::SpeedKmh, true},       {MeasurementSeries::PeriodShown, true},
+    {MeasurementSeries::PeriodSeconds, false}, {MeasurementSeries::Radius, false},
+    {MeasurementSeries::KeplerRatio, false},   {EarthMassColumn, false},
+};
+constexpr int ColumnTotal = static_cast<int>(std::size(Columns));
+
+QFont SheetFont(double points, bool bold = false, bool italic = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(std::max(points, SmallestPoints));
+    font.setBold(bold);
+    font.setItalic(italic);
+    // Qt 6.4 workaround: no ligatures, so that "fl" in "Erdoberfläche" stays two letters for a
+    // screen reader, a search and a copy out of the PDF; any letter spacing turns them off.
+    // Removable with Qt 6.7, which sets the font feature "liga" off (QFont::setFeature).
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
+    return font;
+}
+
+QString Grouped(double value, int decimals)
+{
+    return QLocale().toString(value, 'f', decimals);
+}
+
+QString HeaderText(int column)
+{
+    if (column == EarthMassColumn)
+        return QStringLiteral("Erdmasse M (10²⁴ kg)");
+    return MeasurementSeries::HeaderText(column);
+}
+
+// The unit in brackets stays on one line: its spaces do not break.
+QString UnitKeptWhole(QString header)
+{
+    const qsizetype open = header.indexOf(u'(');
+    const qsizetype close = header.lastIndexOf(u')');
+    for (qsizetype i = open; open >= 0 && i < close; ++i) {
+        if (header[i] == u' ')
+            header[i] = QChar::Nbsp;
+    }
+    return header;
+}
+
+QString CellText(const MeasurementSeries &series, int row, int column)
+{
+    if (column == EarthMassColumn)
+        return Grouped(EarthMassFromRow(series.Rows().at(row)), 2);
+    return series.CellText(row, column);
+}
+
+std::span<const FlightRecord> Rows(const MeasurementSeries &series)
+{
+    return {series.Rows().constData(), static_cast<std::size_t>(series.Rows().size())};
+}
+
+// The page being filled, top to bottom; a block that does not fit below what is there starts a new page.
+class SheetPages {
+public:
+    SheetPages(QPdfWriter &writer, QPainter &painter)
+        : Writer(writer)
+        , Painter(painter)
+        , Width(writer.width())
+        , Bottom(writer.height())
+    {
+    }
+
+    double Mm(double mm) const { return mm * Writer.resolution() / 25.4; }
+    bool Fits(double height) const { return Top + height <= Bottom; }
+    void NewPage()
+    {
+        Writer.newPage();
+        Top = 0;
+    }
+    // A new page where this one has no room for the height; a page still empty takes what comes.
+    void KeepRoom(double height)
+    {
+        if (!Fits(height) && Top > 0)
+            NewPage();
+    }
+    // A band of this height below the last, on a new page where this one is full.
+    QRectF Take(double height)
+    {
+        KeepRoom(height);
+        const QRectF band(0, Top, Width, height);
+        Top += height;
+        return band;
+    }
+    void Skip(double height) { Top = std::min(Top + height, Bottom); }
+    // The height of a text wrapped to this width in the painter's font.
+    double TextHeight(const QString &text, double width) const
+    {
+        return Painter.boundingRect(QRectF(0, 0, width, Bottom), Qt::TextWordWrap, text).height();
+    }
+
+    QPdfWriter &Writer;
+    QPainter &Painter;
+    const double Width;
+    const double Bottom;
+    double Top = 0;
+};
+
+void PaintHeading(SheetPages &pages, WorksheetKind kind)
+{
+    QPainter &painter = pages.Painter;
+    painter.setPen(Qt::black);
+    painter.setFont(SheetFont(16, true));
+    painter.drawText(pages.Take(pages.Mm(9)), Qt::AlignLeft | Qt::AlignVCenter,
+                     kind == WorksheetKind::Pupils ? QStringLiteral("Kreisbahnen um die Erde: Messreihe")
+                                                   : QStringLiteral("Kreisbahnen um die Erde: Messreihe – Lösung"));
+    painter.setFont(SheetFont(11));
+    const QRectF band = pages.Take(pages.Mm(10));
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Name:"));
+    painter.drawText(band.adjusted(band.width() * 0.62, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
+                     QStringLiteral("Datum:"));
+    painter.setPen(QPen(Qt::black, pages.Mm(0.3)));
+    painter.drawLine(QPointF(band.left() + pages.Mm(16), band.bottom()),
+                     QPointF(band.left() + band.width() * 0.58, band.bottom()));
+    painter.drawLine(QPointF(band.left() + band.width() * 0.62 + pages.Mm(17), band.bottom()),
+                     QPointF(band.right(), band.bottom()));
+    pages.Skip(pages.Mm(4));
+}
+
+// The table: a header of wrapped words over a grid of rows, the same columns on both sheets, so
+// that the solution lies beside the pupils' sheet line for line. Rows that do not fit on the page
+// go on to the next, under the header again; the text never shrinks.
+class SheetTable {
+public:
+    SheetTable(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
+        : Pages(pages)
+        , Series(series)
+        , Kind(kind)
+    {
+        QPainter &painter = pages.Painter;
+        // The header's words in the largest of these fonts that lets every column fit the page.
+        QList<double> widths;
+        for (const QFont &font : {SheetFont(TablePoints, true), SheetFont(8.5, true), SheetFont(8.5), SheetFont(8)}) {
+            HeaderFont = font;
+            widths = LeastWidths(series);
+            if (std::accumulate(widths.begin(), widths.end(), 0.0) <= pages.Width)
+                break;
+        }
+        // What is left over, shared out evenly: the narrow columns are the ones written in by hand.
+        const double extra = std::max(0.0, pages.Width - std::accumulate(widths.begin(), widths.end(), 0.0));
+        for (const double width : widths)
+            Widths << width + extra / ColumnTotal;
+        painter.setFont(HeaderFont);
+        for (int i = 0; i < ColumnTotal; ++i)
+            HeaderHeight = std::max(HeaderHeight, pages.TextHeight(UnitKeptWhole(HeaderText(Columns[i].Column)),
+                                                                   Widths[i] - 2 * Padding()));
+        HeaderHeight += 2 * Padding();
+        // Room for handwriting where pupils fill the cells in.
+        RowHeight = pages.Mm(kind == WorksheetKind::Pupils ? 6.5 : 5.5);
+    }
+
+    // Each column as wide as its widest header word (a unit counts as one) or cell.
+    QList<double> LeastWidths(const MeasurementSeries &series) const
+    {
+        QPainter &painter = Pages.Painter;
+        QList<double> least;
+        for (const SheetColumn &column : Columns) {
+            double width = 0;
+            painter.setFont(HeaderFont);
+            for (const QString &word : UnitKeptWhole(HeaderText(column.Column)).split(u' '))
+                width = std::max(width, painter.fontMetrics().horizontalAdvance(word) + 1.0);
+            painter.setFont(SheetFont(TablePoints));
+            for (int row = 0; row < series.rowCount(); ++row)
+                width = std::max(width,
+                                 painter.fontMetrics().horizontalAdvance(CellText(series, row, column.Column)) + 1.0);
+            least << width + 2 * Padding();
+        }
+        return least;
+    }
+
+    double Padding() const { return Pages.Mm(1); }
+
+    void Paint()
+    {
+        // Without rows, empty lines for the class to write its own measurements in.
+        const int rows = Series.rowCount() > 0 || Kind == WorksheetKind::Solution ? Series.rowCount() : 8;
+        // The header never stands alone at the foot of a page.
+        Pages.KeepRoom(HeaderHeight + RowHeight * std::min(rows, 1));
+        PaintHeader();
+        for (int row = 0; row < rows; ++row) {
+            if (!Pages.Fits(RowHeight)) {
+                Pages.NewPage();
+                PaintHeader();
+            }
+            PaintRow(row < Series.rowCount() ? row : -1, Pages.Take(RowHeight));
+        }
+        Pages.Skip(Pages.Mm(4));
+    }
+
+private:
+    void PaintHeader()
+    {
+        QPainter &painter = Pages.Painter;
+        const QRectF band = Pages.Take(HeaderHeight);
+        painter.setFont(HeaderFont);
+        painter.setPen(QPen(Qt::black, 0));
+        double left = band.left();
+        for (int i = 0; i < ColumnTotal; ++i) {
+            const QRectF cell(left, band.top(), Widths[i], band.height());
+            painter.fillRect(cell, QColor(235, 235, 235));
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(Padding(), Padding(), -Padding(), -Padding()),
+                             Qt::AlignCenter | Qt::TextWordWrap, UnitKeptWhole(HeaderText(Columns[i].Column)));
+            left += Widths[i];
+        }
+    }
+
+    void PaintRow(int row, const QRectF &band)
+    {
+        QPainter &painter = Pages.Painter;
+        painter.setFont(SheetFont(TablePoints));
+        painter.setPen(QPen(Qt::black, 0));
+        double left = band.left();
+        for (int i = 0; i < ColumnTotal; ++i) {
+            const QRectF cell(left, band.top(), Widths[i], band.height());
+            painter.drawRect(cell);
+            left += Widths[i];
+            if (row < 0 || (Kind == WorksheetKind::Pupils && !Columns[i].Measured))
+                continue;
+            const int alignment = Columns[i].Column == MeasurementSeries::PeriodShown
+                                      ? Qt::AlignCenter
+                                      : Qt::AlignRight | Qt::AlignVCenter;
+            painter.drawText(cell.adjusted(Padding(), 0, -Padding(), 0), alignment,
+                             CellText(Series, row, Columns[i].Column));
+        }
+    }
+
+    SheetPages &Pages;
+    const MeasurementSeries &Series;
+    const WorksheetKind Kind;
+    QFont HeaderFont;
+    QList<double> Widths;
+    double HeaderHeight = 0;
+    double RowHeight = 0;
+};
+
+// The smallest step of 1, 2 or 5 times a power of ten that divides the range into at most five.
+double TickStep(double range)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(range / 5)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (range / (factor * magnitude) <= 5)
+            return factor * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+// Kepler's third law as a straight line: T² in h² over r³ in (1,000 km)³. The pupils get the axes
+// and a fine grid to plot on; the solution the rows' points and the line that fits them.
+void PaintLawDiagram(QPainter &painter, const MeasurementSeries &series, const QRectF &area, WorksheetKind kind)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const QFontMetricsF metrics(painter.font());
-    const double headerHeight = std::min(metrics.height() * 3.4, area.height() / 4);
-    const double rowHeight =
-        std::min(metrics.height() * 1.6, (area.height() - headerHeight) / std::max(series.rowCount(), 1));
-    const double headerFont = painter.font().pointSizeF();
-    QFont rowFont = painter.font();
-    if (rowHeight < metrics.height() * 1.2)
-        rowFont.setPointSizeF(headerFont * rowHeight / (metrics.height() * 1.2));
-    const double columnWidth = area.width() / int(MeasurementSeries::ColumnCount);
-    painter.setPen(QPen(Qt::black, 0));
-    for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
-        const QRectF cell(area.left() + column * columnWidth, area.top(), columnWidth, headerHeight);
-        painter.drawRect(cell);
-        painter.drawText(cell.adjusted(4, 2, -4, -2), Qt::AlignCenter | Qt::TextWordWrap,
-                         MeasurementSeries::HeaderText(column));
+    const double line = metrics.height();
+    double largest = 0;
+    for (const FlightRecord &row : series.Rows())
+        largest = std::max(largest, std::pow(row.RadiusKm / 1000, 3));
+    if (largest == 0)
+        largest = std::pow(EarthRadiusKm / 1000 + static_cast<double>(MaxAltitude / 1e6L), 3);
+    const double xStep = TickStep(largest * 1.05);
+    const double xMax = std::ceil(largest * 1.05 / xStep) * xStep;
+    const double lawSlope = PredictedKeplerSlope() / (SecondsPerHour * SecondsPerHour);
+    const double yStep = TickStep(xMax * lawSlope);
+    const double yMax = std::ceil(xMax * lawSlope / yStep) * yStep;
+    // The last tick's label, centred under the axis's end, stays inside the area.
+    const double rightLabel =
+        metrics.horizontalAdvance(QLocale().toString(xMax, 'f', QLocale::FloatingPointShortest)) / 2 + line * 0.2;
+    const QRectF plot = area.adjusted(line * 4, line * 0.6, -rightLabel, -line * 2.6);
+    const auto at = [&](double x, double y) {
+        return QPointF(plot.left() + plot.width() * x / xMax, plot.bottom() - plot.height() * y / yMax);
+    };
+
+    // Five fine lines to each tick, for plotting by hand.
+    const auto gridLine = [&](double fraction, bool major) {
+        painter.setPen(QPen(QColor(0, 0, 0, major ? 110 : 45), 0));
+        return fraction;
+    };
+    for (int i = 0; i <= static_cast<int>(std::lround(xMax / xStep)) * 5; ++i) {
+        const double x = at(gridLine(i * xStep / 5, i % 5 == 0), 0).x();
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
-    painter.setFont(rowFont);
-    for (int row = 0; row < series.rowCount(); ++row) {
-        for (int column = 0; column < MeasurementSeries::ColumnCount; ++column) {
-            const QRectF cell(area.left() + column * columnWidth, area.top() + headerHeight + row * rowHeight,
-                              columnWidth, rowHeight);
-            painter.drawRect(cell);
-            const int alignment =
-                column == MeasurementSeries::PeriodShown ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter;
-            painter.drawText(cell.adjusted(4, 0, -8, 0), alignment, series.CellText(row, column));
+    for (int i = 0; i <= static_cast<int>(std::lround(yMax / yStep)) * 5; ++i) {
+        const double y = at(0, gridLine(i * yStep / 5, i % 5 == 0)).y();
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    painter.setPen(QPen(Qt::black, 0));
+    for (double x = 0; x <= xMax + xStep / 2; x += xStep)
+        painter.drawText(QRectF(at(x, 0).x() - line * 3, plot.bottom() + 2, line * 6, line),
+                         Qt::AlignHCenter | Qt::AlignTop, QLocale().toString(x, 'f', QLocale::FloatingPointShortest));
+    for (double y = 0; y <= yMax + yStep / 2; y += yStep)
+        painter.drawText(QRectF(area.left(), at(0, y).y() - line / 2, plot.left() - area.left() - line * 0.3, line),
+                         Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(y, 'f', QLocale::FloatingPointShortest));
+    painter.drawText(QRectF(plot.left(), plot.bottom() + line * 1.3, plot.width(), line), Qt::AlignCenter,
+                     QStringLiteral("r³ ((1000 km)³)"));
+    painter.save();
+    painter.translate(area.left(), plot.center().y());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignCenter, QStringLiteral("T² (h²)"));
+    painter.restore();
+
+    if (kind == WorksheetKind::Solution && !series.Rows().isEmpty()) {
+        const KeplerLine fit = FitKeplerLine(Rows(series));
+        const double slope = fit.Slope / (SecondsPerHour * SecondsPerHour);
+        const double xEnd = std::min(xMax, yMax / slope);
+        painter.setPen(QPen(Qt::black, line / 8));
+        painter.drawLine(at(0, 0), at(xEnd, slope * xEnd));
+        for (int i = 0; i < series.rowCount(); ++i) {
+            const FlightRecord &row = series.Rows().at(i);
+            const double t = static_cast<double>(row.PeriodSeconds) / SecondsPerHour;
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(RowColour(series, i));
+            painter.drawEllipse(at(std::pow(row.RadiusKm / 1000, 3), t * t), line / 4, line / 4);
         }
+        painter.drawText(QRectF(plot.left() + line / 2, plot.top() + line / 4, plot.width() - line, line * 2),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QStringLiteral("Steigung %1 s² / (1000 km)³").arg(Grouped(fit.Slope, 0)));
     }
     painter.restore();
 }
 
+void PaintPictures(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
+{
+    QPainter &painter = pages.Painter;
+    const double caption = pages.Mm(6);
+    const double side = pages.Mm(60);
+    const QRectF band = pages.Take(side + caption);
+    const QRectF comparison(band.left(), band.top(), side, side);
+    const QRectF diagram(comparison.right() + pages.Mm(6), band.top(), band.right() - comparison.right() - pages.Mm(6),
+                         side);
+    painter.setFont(SheetFont(PicturePoints));
+    PaintComparison(painter, series, comparison, Qt::black, Qt::white);
+    PaintLawDiagram(painter, series, diagram, kind);
+    painter.setFont(SheetFont(PicturePoints, true));
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(comparison.left(), comparison.bottom(), comparison.width(), caption), Qt::AlignCenter,
+                     QStringLiteral("Bahnen im Vergleich"));
+    painter.drawText(QRectF(diagram.left(), diagram.bottom(), diagram.width(), caption), Qt::AlignCenter,
+                     QStringLiteral("Drittes Keplersches Gesetz: T² über r³"));
+    pages.Skip(pages.Mm(3));
+}
+
+void PaintTasks(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
+{
+    QPainter &painter = pages.Painter;
+    const QStringList tasks = WorksheetTasks();
+    const QStringList answers = kind == WorksheetKind::Solution ? WorksheetAnswers(series) : QStringList();
+    // Lines to write on: the table and the grid hold the rest of the pupils' work.
+    constexpr int writingLines[] = {1, 1, 2, 2};
+    const double writing = pages.Mm(7.5);
+    const double number = pages.Mm(7);
+    const double width = pages.Width - number;
+    const double heading = pages.Mm(8);
+    const double gap = pages.Mm(2.5);
+    for (int i = 0; i < tasks.size(); ++i) {
+        painter.setFont(SheetFont(TextPoints));
+        const double taskHeight = pages.TextHeight(tasks[i], width);
+        double room = writing * writingLines[i];
+        if (kind == WorksheetKind::Solution) {
+            painter.setFont(SheetFont(TextPoints, false, true));
+            room = pages.TextHeight(answers[i], width) + pages.Mm(1);
+        }
+        // The heading stays with the first task.
+        const double first = i == 0 ? heading : 0;
+        const QRectF band = pages.Take(first + taskHeight + room + gap);
+        painter.setPen(Qt::black);
+        if (i == 0) {
+            painter.setFont(SheetFont(12, true));
+            painter.drawText(QRectF(band.left(), band.top(), band.width(), heading), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("Aufgaben"));
+        }
+        const double top = band.top() + first;
+        painter.setFont(SheetFont(TextPoints, true));
+        painter.drawText(QRectF(band.left(), top, number, taskHeight), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("%1.").arg(i + 1));
+        painter.setFont(SheetFont(TextPoints));
+        painter.drawText(QRectF(band.left() + number, top, width, taskHeight), Qt::AlignLeft | Qt::TextWordWrap,
+                         tasks[i]);
+        if (kind == WorksheetKind::Solution) {
+            painter.setFont(SheetFont(TextPoints, false, true));
+            painter.drawText(QRectF(band.left() + number, top + taskHeight + pages.Mm(1), width, room),
+                             Qt::AlignLeft | Qt::TextWordWrap, answers[i]);
+            continue;
+        }
+        painter.setPen(QPen(QColor(0, 0, 0, 140), pages.Mm(0.2)));
+        for (int lineNumber = 1; lineNumber <= writingLines[i]; ++lineNumber) {
+            const double y = top + taskHeight + writing * lineNumber;
+            painter.drawLine(QPointF(band.left() + number, y), QPointF(band.right(), y));
+        }
+    }
+}
+
 } // namespace
 
-QByteArray SeriesWorksheetPdf(const MeasurementSeries &series)
+QString WorksheetFileName(WorksheetKind kind)
+{
+    return kind == WorksheetKind::Pupils ? QStringLiteral("Arbeitsblatt Kreisbahnen (Schülerblatt).pdf")
+                                         : QStringLiteral("Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf");
+}
+
+QStringList WorksheetTasks()
+{
+    return {
+        QStringLiteral("Berechne für jede Zeile die Umlaufdauer T in Sekunden, den Bahnradius r = Höhe + 6378 km "
+                       "und T² / r³ (T in s, r in 1000 km). Was fällt dir auf?"),
+        QStringLiteral("Trage T² über r³ in das Diagramm ein und zeichne die Gerade, auf der die Punkte liegen. "
+                       "Bestimme ihre Steigung."),
+        QStringLiteral("Es gilt T² / r³ = 4π² / (G M) mit G = 6,674 × 10⁻¹¹ m³ / (kg s²). Berechne aus einer Zeile "
+                       "die Masse M der Erde und trage sie für jede Zeile in die letzte Spalte ein."),
+        QStringLiteral("In welcher Höhe über der Erdoberfläche dauert ein Umlauf genau einen Tag (24 h)?"),
+    };
+}
+
+QStringList WorksheetAnswers(const MeasurementSeries &series)
+{
+    const QLocale locale;
+    const std::span<const FlightRecord> rows = Rows(series);
+    const double predicted = PredictedKeplerSlope();
+    const QString unit = QStringLiteral("s² / (1000 km)³");
+    QStringList answers;
+    if (rows.empty()) {
+        answers << QStringLiteral(
+                       "Noch keine Messwerte: nach dem Gesetz ist T² / r³ für jede Bahn 4π² / (G M) = %1 %2.")
+                       .arg(Grouped(predicted, 0), unit);
+    } else {
+        const auto [least, most] =
+            std::minmax_element(rows.begin(), rows.end(), [](const FlightRecord &a, const FlightRecord &b) {
+                return a.KeplerRatio < b.KeplerRatio;
+            });
+        answers << QStringLiteral("T² / r³ ist in jeder Zeile fast gleich, zwischen %1 und %2 %3: das dritte "
+                                  "Keplersche Gesetz, T² / r³ ist für alle Bahnen um die Erde derselbe Wert.")
+                       .arg(Grouped(least->KeplerRatio, 0), Grouped(most->KeplerRatio, 0), unit);
+    }
+    const KeplerLine fit = FitKeplerLine(rows);
+    if (rows.empty()) {
+        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung mit der Steigung "
+                                  "4π² / (G M) = %1 %2.")
+                       .arg(Grouped(predicted, 0), unit);
+    } else {
+        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung, T² = k · r³, mit der "
+                                  "Steigung k = %1 %2; das sind %3 % %4 4π² / (G M) = %5 %2.")
+                       .arg(Grouped(fit.Slope, 0), unit, locale.toString(std::abs(fit.DeviationPercent), 'g', 2),
+                            fit.DeviationPercent < 0 ? QStringLiteral("weniger als") : QStringLiteral("mehr als"),
+                            Grouped(predicted, 0));
+    }
+    if (rows.empty()) {
+        answers << QStringLiteral("M = 4π² r³ / (G T²) = %1 × 10²⁴ kg.")
+                       .arg(Grouped(static_cast<double>(EarthGM / GravitationalConstant / 1e24L), 2));
+    } else {
+        const FlightRecord &row = rows.front();
+        double least = EarthMassFromRow(row);
+        double most = least;
+        for (const FlightRecord &other : rows) {
+            least = std::min(least, EarthMassFromRow(other));
+            most = std::max(most, EarthMassFromRow(other));
+        }
+        const QString range =
+            Grouped(least, 2) == Grouped(most, 2)
+                ? QStringLiteral("in allen Zeilen %1 × 10²⁴ kg").arg(Grouped(least, 2))
+                : QStringLiteral("in allen Zeilen %1 bis %2 × 10²⁴ kg").arg(Grouped(least, 2), Grouped(most, 2));
+        answers
+            << QStringLiteral("Zeile 1: M = 4π² r³ / (G T²) = 4π² · (%1 m)³ / (%2 m³ / (kg s²) · (%3 s)²) "
+                              "= %4 × 10²⁴ kg; %5.")
+                   .arg(
+                       Grouped(row.RadiusKm * 1000, 0),
+                       QStringLiteral("%1 × 10⁻¹¹").arg(Grouped(static_cast<double>(GravitationalConstant * 1e11L), 3)),
+                       Grouped(static_cast<double>(row.PeriodSeconds), 0), Grouped(EarthMassFromRow(row), 2), range);
+    }
+    // Read off the class's own line where there is one.
+    const double slope = rows.empty() ? predicted : fit.Slope;
+    const double radiusKm = std::cbrt(SecondsPerDay * SecondsPerDay / slope) * 1000;
+    answers << QStringLiteral("Aus T² = k · r³ mit T = 24 h = %1 s: r = ∛(T² / k) = %2 km, also %3 km über der "
+                              "Erdoberfläche (r − 6378 km).")
+                   .arg(Grouped(SecondsPerDay, 0), Grouped(radiusKm, 0), Grouped(radiusKm - EarthRadiusKm, 0));
+    return answers;
+}
+
+QByteArray SeriesWorksheetPdf(const MeasurementSeries &series, WorksheetKind kind)
 {
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -61,59 +527,22 @@ QByteArray SeriesWorksheetPdf(const MeasurementSeries &series)
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                                          QPageLayout::Millimeter));
         writer.setResolution(300);
-        writer.setTitle(QStringLiteral("Kreisbahnen um die Erde: Messreihe"));
+        writer.setTitle(kind == WorksheetKind::Pupils ? QStringLiteral("Kreisbahnen um die Erde: Messreihe")
+                                                      : QStringLiteral("Kreisbahnen um die Erde: Messreihe – Lösung"));
         writer.setCreator(QStringLiteral("Kreisbahnen"));
         QPainter painter(&writer);
-        const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-        const double mm = writer.resolution() / 25.4;
-
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPointSizeF(18);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        QRectF band(page.left(), page.top(), page.width(), 10 * mm);
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Kreisbahnen um die Erde: Messreihe"));
-
-        font.setPointSizeF(11);
-        font.setBold(false);
-        painter.setFont(font);
-        band.translate(0, 14 * mm);
-        painter.drawText(band, Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Name:"));
-        painter.drawText(band.adjusted(page.width() * 0.62, 0, 0, 0), Qt::AlignLeft | Qt::AlignBottom,
-                         QStringLiteral("Datum:"));
-        painter.setPen(QPen(Qt::black, 0.3 * mm));
-        painter.drawLine(QPointF(band.left() + 16 * mm, band.bottom()),
-                         QPointF(band.left() + page.width() * 0.58, band.bottom()));
-        painter.drawLine(QPointF(band.left() + page.width() * 0.62 + 17 * mm, band.bottom()),
-                         QPointF(band.right(), band.bottom()));
-
-        font.setPointSizeF(9);
-        painter.setFont(font);
-        const double top = band.bottom() + 8 * mm;
-        const double pictures = (page.width() - 8 * mm) / 2;
-        const QRectF comparison(page.left(), top, pictures, pictures);
-        const QRectF diagram(page.left() + pictures + 8 * mm, top, pictures, pictures);
-        PaintComparison(painter, series, comparison, Qt::black, Qt::white);
-        PaintKeplerDiagram(painter, series, diagram, Qt::black, Qt::white);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(comparison.left(), comparison.bottom(), comparison.width(), 8 * mm), Qt::AlignCenter,
-                         QStringLiteral("Bahnen im Vergleich"));
-        painter.drawText(QRectF(diagram.left(), diagram.bottom(), diagram.width(), 8 * mm), Qt::AlignCenter,
-                         QStringLiteral("Drittes Keplersches Gesetz"));
-        font.setBold(false);
-        font.setPointSizeF(8);
-        painter.setFont(font);
-        PaintTable(painter, series,
-                   QRectF(page.left(), comparison.bottom() + 14 * mm, page.width(),
-                          page.bottom() - comparison.bottom() - 14 * mm));
+        SheetPages pages(writer, painter);
+        PaintHeading(pages, kind);
+        SheetTable(pages, series, kind).Paint();
+        PaintPictures(pages, series, kind);
+        PaintTasks(pages, series, kind);
     }
     return pdf;
 }
 
-void SaveSeriesWorksheet(const MeasurementSeries &series, const QString &fileName)
+void SaveSeriesWorksheet(const MeasurementSeries &series, WorksheetKind kind, const QString &fileName)
 {
-    WriteWholeFile(SeriesWorksheetPdf(series), fileName, QStringLiteral("Das Arbeitsblatt"));
+    WriteWholeFile(SeriesWorksheetPdf(series, kind), fileName,
+                   kind == WorksheetKind::Pupils ? QStringLiteral("Das Arbeitsblatt")
+                                                 : QStringLiteral("Das Lösungsblatt"));
 }

@@ -2,14 +2,30 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class MeasurementSeries;
 
-// The printed worksheet a teacher hands out.
+// The printed worksheets a teacher hands out: A4, as many pages as the rows need, no text
+// smaller than 8 pt.
 
-// One A4 page to hand out: title, lines for name and date, the orbits side by side, the table
-// and the diagram of Kepler's third law.
-QByteArray SeriesWorksheetPdf(const MeasurementSeries &series);
+enum class WorksheetKind {
+    // The measured columns filled in, the computed ones left for the pupils, an empty grid to plot
+    // T² over r³ on, and the tasks with room to write.
+    Pupils,
+    // Every column, the points and their line with its slope, and the tasks' answers.
+    Solution,
+};
+
+// "Arbeitsblatt Kreisbahnen (Schülerblatt).pdf" or "… (Lösungsblatt).pdf": the name says which.
+QString WorksheetFileName(WorksheetKind kind);
+
+// The tasks of the section "Aufgaben", the same on both sheets.
+QStringList WorksheetTasks();
+// Their answers, worked out from the rows and the law; one for each task.
+QStringList WorksheetAnswers(const MeasurementSeries &series);
+
+QByteArray SeriesWorksheetPdf(const MeasurementSeries &series, WorksheetKind kind);
 
 // Written whole or not at all; a failure throws PictureNotSaved with the German sentence.
-void SaveSeriesWorksheet(const MeasurementSeries &series, const QString &fileName);
+void SaveSeriesWorksheet(const MeasurementSeries &series, WorksheetKind kind, const QString &fileName);

@@ -6,9 +6,9 @@ usage: drive_measurements.py PATH_TO_KREISBAHNEN     (run_e2e.sh --driver drive_
 Under German settings: three flights (400, 800 and 35,786 km), "Messreihe" opens the window of
 that name, its table read cell by cell through the accessibility tree with its headers, "Tabelle
 kopieren" puts the rows on the clipboard, read back with xclip as a spreadsheet would paste them
-(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …" and Return
-in the save dialog write the worksheet into the program's home folder (a fresh one in
-$E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
+(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …", "Lösungsblatt"
+in the question which sheet, and Return in the save dialog write the solution sheet into the program's
+home folder (a fresh one in $E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
 $E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it). Escape closes the window.
 """
 
@@ -26,7 +26,7 @@ HEIGHTS = (400, 800, 35786)
 HEADERS = ["Höhe (km)", "Geschwindigkeit (m/s)", "Geschwindigkeit (km/h)", "Umlaufdauer (h : m : s)",
            "Umlaufdauer T (s)", "Bahnradius r (km)", "T² / r³ (s² / (1000 km)³)"]
 PICTURE = os.path.join(ARTIFACTS, "messreihe.png")
-WORKSHEET = "Arbeitsblatt Kreisbahnen.pdf"
+WORKSHEET = "Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf"
 
 
 def half_even(value):
@@ -107,8 +107,17 @@ class MeasurementsDriver(X11Driver):
 
     def save_worksheet(self):
         click(find(self.series, "push button", "Arbeitsblatt als PDF speichern …"))
-        dialog = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
-                         "the save dialog")
+        question = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
+                           "the question which sheet")
+        for sheet in ("Schülerblatt", "Lösungsblatt", "Abbrechen"):
+            find(question, "push button", sheet)
+        click(find(question, "push button", "Lösungsblatt"))
+
+        def save_dialog():
+            # The question may still be listed while it closes: the dialog is the box without its buttons.
+            return next((box for box in open_boxes(self.program.application)
+                         if pyatspi.findDescendant(box, lambda a: a.name == "Lösungsblatt") is None), None)
+        dialog = look_up(save_dialog, READOUT_TIMEOUT_S, "the save dialog")
         check(dialog.name == "Arbeitsblatt als PDF speichern", f"the save dialog is titled {dialog.name!r}")
         wait_until(lambda: self.last_focused("text").queryText().getText(0, -1), lambda text: text == WORKSHEET,
                    READOUT_TIMEOUT_S, f"the dialog's focused name field offering {WORKSHEET!r}")
@@ -124,6 +133,7 @@ class MeasurementsDriver(X11Driver):
         for height in HEIGHTS:
             check(period_text(height) in page, f"the worksheet lacks {period_text(height)!r}:\n{page}")
         check("Name:" in page and "Datum:" in page, f"the worksheet lacks its lines for name and date:\n{page}")
+        check("Lösung" in page and "Aufgaben" in page, f"the solution sheet lacks its title or tasks:\n{page}")
         # For the eye: the page as a picture beside the others.
         run("pdftoppm", "-png", "-r", "60", "-singlefile", path, os.path.join(ARTIFACTS, "worksheet"))
         return f"{path}, {os.path.getsize(path) // 1000} kB"
@@ -153,7 +163,8 @@ class MeasurementsDriver(X11Driver):
             ("three flights under German settings", self.fly),
             ("'Messreihe' opens its window, the table read with its headers", self.open_series),
             ("'Tabelle kopieren': the rows read back with xclip, tab-separated and as HTML", self.copy_table),
-            ("'Arbeitsblatt als PDF speichern …', Return: the worksheet in the home folder", self.save_worksheet),
+            ("'Arbeitsblatt als PDF speichern …', 'Lösungsblatt', Return: the sheet in the home folder",
+             self.save_worksheet),
             ("a picture of the window", self.take_picture),
             ("Escape closes the window, 'Ende' the program", self.close_with_escape),
         ]

@@ -2,6 +2,7 @@
 #include "Kepler.h"
 #include "MeasurementSeries.h"
 #include "MeasurementWindow.h"
+#include "WindowFixture.h"
 #include "Worksheet.h"
 
 #include <QApplication>
@@ -205,6 +206,8 @@ private slots:
     void layoutOnThePage();
     void choiceBeforeTheSaveDialog_data();
     void choiceBeforeTheSaveDialog();
+    void failedSaveNamesTheSheet_data();
+    void failedSaveNamesTheSheet();
 };
 
 void TestWorksheet::sheetTexts_data()
@@ -534,6 +537,33 @@ void TestWorksheet::choiceBeforeTheSaveDialog()
     QCOMPARE(buttons, QStringLiteral("Schülerblatt|Lösungsblatt|Abbrechen|"));
     QCOMPARE(dialogSeen, !offered.isEmpty());
     QCOMPARE(dialogName, offered);
+}
+
+void TestWorksheet::failedSaveNamesTheSheet_data()
+{
+    QTest::addColumn<WorksheetKind>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::addRow("pupils") << WorksheetKind::Pupils << "Das Arbeitsblatt";
+    QTest::addRow("solution") << WorksheetKind::Solution << "Das Lösungsblatt";
+}
+
+// A sheet that cannot be written says which sheet and why, and leaves nothing behind.
+void TestWorksheet::failedSaveNamesTheSheet()
+{
+    QFETCH(WorksheetKind, kind);
+    QFETCH(QString, what);
+    MeasurementSeries series;
+    Fill(series, 3);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString fileName = folder.filePath("fehlt/Blatt.pdf");
+    MeasurementWindow window(&series);
+    ErrorBoxWatcher boxes;
+    window.SaveWorksheetTo(fileName, kind);
+    QCOMPARE(boxes.Texts, QStringList({QStringLiteral("%1 konnte nicht gespeichert werden: „%2“, denn den Ordner "
+                                                      "„%3“ gibt es nicht.")
+                                           .arg(what, fileName, folder.filePath("fehlt"))}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestWorksheet)

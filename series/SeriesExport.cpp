@@ -142,7 +142,7 @@ QByteArray SeriesWorksheetPdf(const MeasurementSeries &series)
         const QRectF comparison(page.left(), top, pictures, pictures);
         const QRectF diagram(page.left() + pictures + 8 * mm, top, pictures, pictures);
         PaintComparison(painter, series, comparison, Qt::black, Qt::white);
-        PaintKeplerDiagram(painter, series, diagram, Qt::black, Qt::white);
+        PaintKeplerDiagram(painter, diagram, series.Rows(), KeplerAxes{});
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(Qt::black);

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "KeplerDiagram.h"
 #include "Worksheet.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
 
-class KeplerDiagram;
+class FramedGeometry;
 class MeasurementSeries;
-class OrbitComparison;
+class QComboBox;
 class QPushButton;
 class QTableView;
+class SeriesPicture;
 
 // The window "Messreihe": the series of flights as a table, their orbits side by side and
 // Kepler's third law, with the commands that take the table and a worksheet away. It stands
@@ -33,6 +36,15 @@ public:
     void SaveCsvTo(const QString &fileName);
     void SaveWorksheetTo(const QString &fileName, WorksheetKind kind);
 
+    // The diagram's axes, as chosen in its two lists.
+    KeplerAxes Axes() const { return Chosen; }
+    void SetAxes(KeplerAxes axes);
+
+    // Shows the window beside the flight, whose controls take flight on the screen (keep: those
+    // never to be covered): the first time in the free space beside them, later where the user
+    // last left it.
+    void ShowBeside(const QRect &flight, const QRect &keep);
+
     QTableView *Table = nullptr;
     QPushButton *DeleteRowsButton = nullptr;
     QPushButton *DeleteAllButton = nullptr;
@@ -40,8 +52,13 @@ public:
     QPushButton *SaveCsvButton = nullptr;
     QPushButton *SaveWorksheetButton = nullptr;
     QPushButton *CloseButton = nullptr;
-    OrbitComparison *Comparison = nullptr;
-    KeplerDiagram *Diagram = nullptr;
+    SeriesPicture *Comparison = nullptr;
+    SeriesPicture *Diagram = nullptr;
+    QComboBox *PeriodAxis = nullptr; // "Hochachse": T, T², T³
+    QComboBox *RadiusAxis = nullptr; // "Rechtsachse": r, r², r³
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     std::optional<WorksheetKind> AskWorksheetKind();
@@ -49,4 +66,8 @@ private:
     MeasurementSeries *Series;
     // Where the last file went: the next one is offered the same folder.
     QString Folder;
+    KeplerAxes Chosen;
+    FramedGeometry *Placement = nullptr;
+    // Where the user left the window when it was last closed; empty before.
+    QRect LeftAt;
 };

@@ -1,5 +1,6 @@
 #include "Worksheet.h"
 
+#include "KeplerDiagram.h"
 #include "KeplerLaw.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
@@ -20,16 +21,12 @@
 namespace {
 
 constexpr double EarthRadiusKm = static_cast<double>(EarthRadius / MetresPerKilometre);
-constexpr double SecondsPerHour = 3600;
 constexpr double SecondsPerDay = 86400;
 // No text on a sheet below this: a pupil reads it on paper at arm's length.
 constexpr double SmallestPoints = 8;
 constexpr double TextPoints = 10;
 constexpr double TablePoints = 9;
 constexpr double PicturePoints = 9;
-
-// The Earth's mass is not a column of the series: the sheet works it out from the row itself.
-constexpr int EarthMassColumn = MeasurementSeries::ColumnCount;
 
 struct SheetColumn {
     int Column = 0;
@@ -39,7 +36,7 @@ constexpr SheetColumn Columns[] = {
     {MeasurementSeries::Altitude, true},       {MeasurementSeries::SpeedMs, true},
     {MeasurementSeries::SpeedKmh, true},       {MeasurementSeries::PeriodShown, true},
     {MeasurementSeries::PeriodSeconds, false}, {MeasurementSeries::Radius, false},
-    {MeasurementSeries::KeplerRatio, false},   {EarthMassColumn, false},
+    {MeasurementSeries::KeplerRatio, false},   {MeasurementSeries::EarthMass, false},
 };
 constexpr int ColumnTotal = static_cast<int>(std::size(Columns));
 
@@ -61,13 +58,6 @@ QString Grouped(double value, int decimals)
     return QLocale().toString(value, 'f', decimals);
 }
 
-QString HeaderText(int column)
-{
-    if (column == EarthMassColumn)
-        return QStringLiteral("Erdmasse M (10²⁴ kg)");
-    return MeasurementSeries::HeaderText(column);
-}
-
 // The unit in brackets stays on one line: its spaces do not break.
 QString UnitKeptWhole(QString header)
 {
@@ -78,13 +68,6 @@ QString UnitKeptWhole(QString header)
             header[i] = QChar::Nbsp;
     }
     return header;
-}
-
-QString CellText(const MeasurementSeries &series, int row, int column)
-{
-    if (column == EarthMassColumn)
-        return Grouped(EarthMassFromRow(series.Rows().at(row)), 2);
-    return series.CellText(row, column);
 }
 
 std::span<const FlightRecord> Rows(const MeasurementSeries &series)
@@ -184,8 +167,9 @@ public:
             Widths << width + extra / ColumnTotal;
         painter.setFont(HeaderFont);
         for (int i = 0; i < ColumnTotal; ++i)
-            HeaderHeight = std::max(HeaderHeight, pages.TextHeight(UnitKeptWhole(HeaderText(Columns[i].Column)),
-                                                                   Widths[i] - 2 * Padding()));
+            HeaderHeight =
+                std::max(HeaderHeight, pages.TextHeight(UnitKeptWhole(MeasurementSeries::HeaderText(Columns[i].Column)),
+                                                        Widths[i] - 2 * Padding()));
         HeaderHeight += 2 * Padding();
         // Room for handwriting where pupils fill the cells in.
         RowHeight = pages.Mm(kind == WorksheetKind::Pupils ? 6.5 : 5.5);
@@ -199,12 +183,12 @@ public:
         for (const SheetColumn &column : Columns) {
             double width = 0;
             painter.setFont(HeaderFont);
-            for (const QString &word : UnitKeptWhole(HeaderText(column.Column)).split(u' '))
+            for (const QString &word : UnitKeptWhole(MeasurementSeries::HeaderText(column.Column)).split(u' '))
                 width = std::max(width, painter.fontMetrics().horizontalAdvance(word) + 1.0);
             painter.setFont(SheetFont(TablePoints));
             for (int row = 0; row < series.rowCount(); ++row)
-                width = std::max(width,
-                                 painter.fontMetrics().horizontalAdvance(CellText(series, row, column.Column)) + 1.0);
+                width =
+                    std::max(width, painter.fontMetrics().horizontalAdvance(series.CellText(row, column.Column)) + 1.0);
             least << width + 2 * Padding();
         }
         return least;
@@ -242,7 +226,8 @@ private:
             painter.fillRect(cell, QColor(235, 235, 235));
             painter.drawRect(cell);
             painter.drawText(cell.adjusted(Padding(), Padding(), -Padding(), -Padding()),
-                             Qt::AlignCenter | Qt::TextWordWrap, UnitKeptWhole(HeaderText(Columns[i].Column)));
+                             Qt::AlignCenter | Qt::TextWordWrap,
+                             UnitKeptWhole(MeasurementSeries::HeaderText(Columns[i].Column)));
             left += Widths[i];
         }
     }
@@ -263,7 +248,7 @@ private:
                                       ? Qt::AlignCenter
                                       : Qt::AlignRight | Qt::AlignVCenter;
             painter.drawText(cell.adjusted(Padding(), 0, -Padding(), 0), alignment,
-                             CellText(Series, row, Columns[i].Column));
+                             Series.CellText(row, Columns[i].Column));
         }
     }
 
@@ -276,103 +261,28 @@ private:
     double RowHeight = 0;
 };
 
-// The smallest step of 1, 2 or 5 times a power of ten that divides the range into at most five.
-double TickStep(double range)
-{
-    const double magnitude = std::pow(10.0, std::floor(std::log10(range / 5)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (range / (factor * magnitude) <= 5)
-            return factor * magnitude;
-    }
-    return 10 * magnitude;
-}
-
-// Kepler's third law as a straight line: T² in h² over r³ in (1,000 km)³. The pupils get the axes
-// and a fine grid to plot on; the solution the rows' points and the line that fits them.
-void PaintLawDiagram(QPainter &painter, const MeasurementSeries &series, const QRectF &area, WorksheetKind kind)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QFontMetricsF metrics(painter.font());
-    const double line = metrics.height();
-    double largest = 0;
-    for (const FlightRecord &row : series.Rows())
-        largest = std::max(largest, std::pow(row.RadiusKm / 1000, 3));
-    if (largest == 0)
-        largest = std::pow(EarthRadiusKm / 1000 + static_cast<double>(MaxAltitude / 1e6L), 3);
-    const double xStep = TickStep(largest * 1.05);
-    const double xMax = std::ceil(largest * 1.05 / xStep) * xStep;
-    const double lawSlope = PredictedKeplerSlope() / (SecondsPerHour * SecondsPerHour);
-    const double yStep = TickStep(xMax * lawSlope);
-    const double yMax = std::ceil(xMax * lawSlope / yStep) * yStep;
-    // The last tick's label, centred under the axis's end, stays inside the area.
-    const double rightLabel =
-        metrics.horizontalAdvance(QLocale().toString(xMax, 'f', QLocale::FloatingPointShortest)) / 2 + line * 0.2;
-    const QRectF plot = area.adjusted(line * 4, line * 0.6, -rightLabel, -line * 2.6);
-    const auto at = [&](double x, double y) {
-        return QPointF(plot.left() + plot.width() * x / xMax, plot.bottom() - plot.height() * y / yMax);
-    };
-
-    // Five fine lines to each tick, for plotting by hand.
-    const auto gridLine = [&](double fraction, bool major) {
-        painter.setPen(QPen(QColor(0, 0, 0, major ? 110 : 45), 0));
-        return fraction;
-    };
-    for (int i = 0; i <= static_cast<int>(std::lround(xMax / xStep)) * 5; ++i) {
-        const double x = at(gridLine(i * xStep / 5, i % 5 == 0), 0).x();
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-    }
-    for (int i = 0; i <= static_cast<int>(std::lround(yMax / yStep)) * 5; ++i) {
-        const double y = at(0, gridLine(i * yStep / 5, i % 5 == 0)).y();
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
-    painter.setPen(QPen(Qt::black, 0));
-    for (double x = 0; x <= xMax + xStep / 2; x += xStep)
-        painter.drawText(QRectF(at(x, 0).x() - line * 3, plot.bottom() + 2, line * 6, line),
-                         Qt::AlignHCenter | Qt::AlignTop, QLocale().toString(x, 'f', QLocale::FloatingPointShortest));
-    for (double y = 0; y <= yMax + yStep / 2; y += yStep)
-        painter.drawText(QRectF(area.left(), at(0, y).y() - line / 2, plot.left() - area.left() - line * 0.3, line),
-                         Qt::AlignRight | Qt::AlignVCenter, QLocale().toString(y, 'f', QLocale::FloatingPointShortest));
-    painter.drawText(QRectF(plot.left(), plot.bottom() + line * 1.3, plot.width(), line), Qt::AlignCenter,
-                     QStringLiteral("r³ ((1000 km)³)"));
-    painter.save();
-    painter.translate(area.left(), plot.center().y());
-    painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), line), Qt::AlignCenter, QStringLiteral("T² (h²)"));
-    painter.restore();
-
-    if (kind == WorksheetKind::Solution && !series.Rows().isEmpty()) {
-        const KeplerLine fit = FitKeplerLine(Rows(series));
-        const double slope = fit.Slope / (SecondsPerHour * SecondsPerHour);
-        const double xEnd = std::min(xMax, yMax / slope);
-        painter.setPen(QPen(Qt::black, line / 8));
-        painter.drawLine(at(0, 0), at(xEnd, slope * xEnd));
-        for (int i = 0; i < series.rowCount(); ++i) {
-            const FlightRecord &row = series.Rows().at(i);
-            const double t = static_cast<double>(row.PeriodSeconds) / SecondsPerHour;
-            painter.setPen(QPen(Qt::black, 0));
-            painter.setBrush(RowColour(series, i));
-            painter.drawEllipse(at(std::pow(row.RadiusKm / 1000, 3), t * t), line / 4, line / 4);
-        }
-        painter.drawText(QRectF(plot.left() + line / 2, plot.top() + line / 4, plot.width() - line, line * 2),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QStringLiteral("Steigung %1 s² / (1000 km)³").arg(Grouped(fit.Slope, 0)));
-    }
-    painter.restore();
-}
-
 void PaintPictures(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
 {
     QPainter &painter = pages.Painter;
     const double caption = pages.Mm(6);
-    const double side = pages.Mm(60);
+    // Small enough to share the first page with ten rows and the tasks; on a page of their own,
+    // after a long table, the pictures take the room to keep many orbits apart.
+    double side = pages.Mm(60);
+    if (!pages.Fits(side + caption)) {
+        pages.NewPage();
+        side = pages.Mm(86);
+    }
     const QRectF band = pages.Take(side + caption);
     const QRectF comparison(band.left(), band.top(), side, side);
     const QRectF diagram(comparison.right() + pages.Mm(6), band.top(), band.right() - comparison.right() - pages.Mm(6),
                          side);
     painter.setFont(SheetFont(PicturePoints));
     PaintComparison(painter, series, comparison, Qt::black, Qt::white);
-    PaintLawDiagram(painter, series, diagram, kind);
+    // The pupils plot their own points on the empty grid; the solution has them, the line and its slope.
+    KeplerDiagramOptions options;
+    options.ShowPoints = kind == WorksheetKind::Solution;
+    options.ShowLaw = kind == WorksheetKind::Solution;
+    PaintKeplerDiagram(painter, diagram, series.Rows(), KeplerAxes{2, 3}, options);
     painter.setFont(SheetFont(PicturePoints, true));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(comparison.left(), comparison.bottom(), comparison.width(), caption), Qt::AlignCenter,
@@ -479,11 +389,21 @@ QStringList WorksheetAnswers(const MeasurementSeries &series)
                                   "4π² / (G M) = %1 %2.")
                        .arg(Grouped(predicted, 0), unit);
     } else {
+        // Two digits of the deviation, but no more than four decimals: the rounded periods allow no finer.
+        const double deviation = std::abs(fit.DeviationPercent);
+        const int decimals =
+            deviation > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(deviation))), 1, 4) : 4;
+        const QString comparison =
+            std::round(deviation * 1e4) == 0
+                ? QStringLiteral("auf weniger als %1 % genau 4π² / (G M) = %2 %3")
+                      .arg(Grouped(0.0001, 4), Grouped(predicted, 0), unit)
+                : QStringLiteral("%1 % %2 4π² / (G M) = %3 %4")
+                      .arg(Grouped(deviation, decimals),
+                           fit.DeviationPercent < 0 ? QStringLiteral("weniger als") : QStringLiteral("mehr als"),
+                           Grouped(predicted, 0), unit);
         answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung, T² = k · r³, mit der "
-                                  "Steigung k = %1 %2; das sind %3 % %4 4π² / (G M) = %5 %2.")
-                       .arg(Grouped(fit.Slope, 0), unit, locale.toString(std::abs(fit.DeviationPercent), 'g', 2),
-                            fit.DeviationPercent < 0 ? QStringLiteral("weniger als") : QStringLiteral("mehr als"),
-                            Grouped(predicted, 0));
+                                  "Steigung k = %1 %2; das sind %3.")
+                       .arg(Grouped(fit.Slope, 0), unit, comparison);
     }
     if (rows.empty()) {
         answers << QStringLiteral("M = 4π² r³ / (G T²) = %1 × 10²⁴ kg.")

@@ -305,6 +305,18 @@ void TestWorksheet::solutionAnswers()
     const double slope = NumberAfter(text, "Steigung k = ");
     QVERIFY2(std::abs(slope / LawRatio - 1) < 0.001, qPrintable(QString::number(slope) + "\n" + text));
     QCOMPARE(NumberAfter(text, "4π² / (G M) = "), std::round(LawRatio));
+    // Its deviation from the law, from a fit of the test's own: Σ x y / Σ x², x = r³, y = T².
+    double xy = 0, xx = 0;
+    for (const FlightRecord &row : series.Rows()) {
+        const double x = std::pow(row.RadiusKm / 1000, 3);
+        xy += x * std::pow(static_cast<double>(row.PeriodSeconds), 2);
+        xx += x * x;
+    }
+    const double deviation = (xy / xx / LawRatio - 1) * 100;
+    const QString direction = deviation < 0 ? " % weniger als 4π²" : " % mehr als 4π²";
+    QVERIFY2(text.contains(direction), qPrintable(text));
+    QVERIFY2(std::abs(NumberAfter(text, "; das sind ") - std::abs(deviation)) < 0.0001,
+             qPrintable(QString::number(deviation) + "\n" + text));
     // 3: the Earth's mass from the first row within 0.5 %.
     const double mass = NumberAfter(text, " s)²) = ");
     QVERIFY2(std::abs(mass / EarthMass - 1) < 0.005, qPrintable(QString::number(mass) + "\n" + text));

@@ -292,6 +292,96 @@ void PaintPictures(SheetPages &pages, const MeasurementSeries &series, Worksheet
     pages.Skip(pages.Mm(3));
 }
 
+// The tasks of the section "Aufgaben", the same on both sheets.
+QStringList WorksheetTasks()
+{
+    return {
+        QStringLiteral("Berechne für jede Zeile die Umlaufdauer T in Sekunden, den Bahnradius r = Höhe + 6378 km "
+                       "und T² / r³ (T in s, r in 1000 km). Was fällt dir auf?"),
+        QStringLiteral("Trage für jede Zeile T² in h² über r³ in (1000 km)³ in das Diagramm ein und zeichne die "
+                       "Gerade, auf der die Punkte liegen. Bestimme ihre Steigung."),
+        QStringLiteral("Es gilt T² / r³ = 4π² / (G M) mit G = 6,674 × 10⁻¹¹ m³ / (kg s²). Berechne aus einer Zeile "
+                       "die Masse M der Erde und trage sie für jede Zeile in die letzte Spalte ein."),
+        QStringLiteral("In welcher Höhe über der Erdoberfläche dauert ein Umlauf genau einen Tag (24 h)?"),
+    };
+}
+
+// Their answers, worked out from the rows and the law; one for each task.
+QStringList WorksheetAnswers(const MeasurementSeries &series)
+{
+    const QLocale locale;
+    const std::span<const FlightRecord> rows = Rows(series);
+    const double predicted = PredictedKeplerSlope();
+    const QString unit = QStringLiteral("s² / (1000 km)³");
+    QStringList answers;
+    if (rows.empty()) {
+        answers << QStringLiteral(
+                       "Noch keine Messwerte: nach dem Gesetz ist T² / r³ für jede Bahn 4π² / (G M) = %1 %2.")
+                       .arg(Grouped(predicted, 0), unit);
+    } else {
+        const auto [least, most] =
+            std::minmax_element(rows.begin(), rows.end(), [](const FlightRecord &a, const FlightRecord &b) {
+                return a.KeplerRatio < b.KeplerRatio;
+            });
+        answers << QStringLiteral("T² / r³ ist in jeder Zeile fast gleich, zwischen %1 und %2 %3: das dritte "
+                                  "Keplersche Gesetz, T² / r³ ist für alle Bahnen um die Erde derselbe Wert.")
+                       .arg(Grouped(least->KeplerRatio, 0), Grouped(most->KeplerRatio, 0), unit);
+    }
+    const KeplerLine fit = FitKeplerLine(rows);
+    if (rows.empty()) {
+        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung mit der Steigung "
+                                  "4π² / (G M) = %1 %2.")
+                       .arg(Grouped(predicted, 0), unit);
+    } else {
+        // Two digits of the deviation, but no more than four decimals: the rounded periods allow no finer.
+        const double deviation = std::abs(fit.DeviationPercent);
+        const int decimals =
+            deviation > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(deviation))), 1, 4) : 4;
+        const QString comparison =
+            std::round(deviation * 1e4) == 0
+                ? QStringLiteral("auf weniger als %1 % genau 4π² / (G M) = %2 %3")
+                      .arg(Grouped(0.0001, 4), Grouped(predicted, 0), unit)
+                : QStringLiteral("%1 % %2 4π² / (G M) = %3 %4")
+                      .arg(Grouped(deviation, decimals),
+                           fit.DeviationPercent < 0 ? QStringLiteral("weniger als") : QStringLiteral("mehr als"),
+                           Grouped(predicted, 0), unit);
+        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung, T² = k · r³, mit der "
+                                  "Steigung k = %1 %2 (im Diagramm %3 h² / (1000 km)³); das sind %4.")
+                       .arg(Grouped(fit.Slope, 0), unit, locale.toString(fit.Slope / (3600.0 * 3600.0), 'g', 3),
+                            comparison);
+    }
+    if (rows.empty()) {
+        answers << QStringLiteral("M = 4π² r³ / (G T²) = %1 × 10²⁴ kg.")
+                       .arg(Grouped(static_cast<double>(EarthGM / GravitationalConstant / 1e24L), 2));
+    } else {
+        const FlightRecord &row = rows.front();
+        double least = EarthMassFromRow(row);
+        double most = least;
+        for (const FlightRecord &other : rows) {
+            least = std::min(least, EarthMassFromRow(other));
+            most = std::max(most, EarthMassFromRow(other));
+        }
+        const QString range =
+            Grouped(least, 2) == Grouped(most, 2)
+                ? QStringLiteral("in allen Zeilen %1 × 10²⁴ kg").arg(Grouped(least, 2))
+                : QStringLiteral("in allen Zeilen %1 bis %2 × 10²⁴ kg").arg(Grouped(least, 2), Grouped(most, 2));
+        answers
+            << QStringLiteral("Zeile 1: M = 4π² r³ / (G T²) = 4π² · (%1 m)³ / (%2 m³ / (kg s²) · (%3 s)²) "
+                              "= %4 × 10²⁴ kg; %5.")
+                   .arg(
+                       Grouped(row.RadiusKm * 1000, 0),
+                       QStringLiteral("%1 × 10⁻¹¹").arg(Grouped(static_cast<double>(GravitationalConstant * 1e11L), 3)),
+                       Grouped(static_cast<double>(row.PeriodSeconds), 0), Grouped(EarthMassFromRow(row), 2), range);
+    }
+    // Read off the class's own line where there is one.
+    const double slope = rows.empty() ? predicted : fit.Slope;
+    const double radiusKm = std::cbrt(SecondsPerDay * SecondsPerDay / slope) * 1000;
+    answers << QStringLiteral("Aus T² = k · r³ mit T = 24 h = %1 s: r = ∛(T² / k) = %2 km, also %3 km über der "
+                              "Erdoberfläche (r − 6378 km).")
+                   .arg(Grouped(SecondsPerDay, 0), Grouped(radiusKm, 0), Grouped(radiusKm - EarthRadiusKm, 0));
+    return answers;
+}
+
 void PaintTasks(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
 {
     QPainter &painter = pages.Painter;
@@ -348,93 +438,6 @@ QString WorksheetFileName(WorksheetKind kind)
 {
     return kind == WorksheetKind::Pupils ? QStringLiteral("Arbeitsblatt Kreisbahnen (Schülerblatt).pdf")
                                          : QStringLiteral("Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf");
-}
-
-QStringList WorksheetTasks()
-{
-    return {
-        QStringLiteral("Berechne für jede Zeile die Umlaufdauer T in Sekunden, den Bahnradius r = Höhe + 6378 km "
-                       "und T² / r³ (T in s, r in 1000 km). Was fällt dir auf?"),
-        QStringLiteral("Trage T² über r³ in das Diagramm ein und zeichne die Gerade, auf der die Punkte liegen. "
-                       "Bestimme ihre Steigung."),
-        QStringLiteral("Es gilt T² / r³ = 4π² / (G M) mit G = 6,674 × 10⁻¹¹ m³ / (kg s²). Berechne aus einer Zeile "
-                       "die Masse M der Erde und trage sie für jede Zeile in die letzte Spalte ein."),
-        QStringLiteral("In welcher Höhe über der Erdoberfläche dauert ein Umlauf genau einen Tag (24 h)?"),
-    };
-}
-
-QStringList WorksheetAnswers(const MeasurementSeries &series)
-{
-    const QLocale locale;
-    const std::span<const FlightRecord> rows = Rows(series);
-    const double predicted = PredictedKeplerSlope();
-    const QString unit = QStringLiteral("s² / (1000 km)³");
-    QStringList answers;
-    if (rows.empty()) {
-        answers << QStringLiteral(
-                       "Noch keine Messwerte: nach dem Gesetz ist T² / r³ für jede Bahn 4π² / (G M) = %1 %2.")
-                       .arg(Grouped(predicted, 0), unit);
-    } else {
-        const auto [least, most] =
-            std::minmax_element(rows.begin(), rows.end(), [](const FlightRecord &a, const FlightRecord &b) {
-                return a.KeplerRatio < b.KeplerRatio;
-            });
-        answers << QStringLiteral("T² / r³ ist in jeder Zeile fast gleich, zwischen %1 und %2 %3: das dritte "
-                                  "Keplersche Gesetz, T² / r³ ist für alle Bahnen um die Erde derselbe Wert.")
-                       .arg(Grouped(least->KeplerRatio, 0), Grouped(most->KeplerRatio, 0), unit);
-    }
-    const KeplerLine fit = FitKeplerLine(rows);
-    if (rows.empty()) {
-        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung mit der Steigung "
-                                  "4π² / (G M) = %1 %2.")
-                       .arg(Grouped(predicted, 0), unit);
-    } else {
-        // Two digits of the deviation, but no more than four decimals: the rounded periods allow no finer.
-        const double deviation = std::abs(fit.DeviationPercent);
-        const int decimals =
-            deviation > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(deviation))), 1, 4) : 4;
-        const QString comparison =
-            std::round(deviation * 1e4) == 0
-                ? QStringLiteral("auf weniger als %1 % genau 4π² / (G M) = %2 %3")
-                      .arg(Grouped(0.0001, 4), Grouped(predicted, 0), unit)
-                : QStringLiteral("%1 % %2 4π² / (G M) = %3 %4")
-                      .arg(Grouped(deviation, decimals),
-                           fit.DeviationPercent < 0 ? QStringLiteral("weniger als") : QStringLiteral("mehr als"),
-                           Grouped(predicted, 0), unit);
-        answers << QStringLiteral("Die Punkte liegen auf einer Geraden durch den Ursprung, T² = k · r³, mit der "
-                                  "Steigung k = %1 %2; das sind %3.")
-                       .arg(Grouped(fit.Slope, 0), unit, comparison);
-    }
-    if (rows.empty()) {
-        answers << QStringLiteral("M = 4π² r³ / (G T²) = %1 × 10²⁴ kg.")
-                       .arg(Grouped(static_cast<double>(EarthGM / GravitationalConstant / 1e24L), 2));
-    } else {
-        const FlightRecord &row = rows.front();
-        double least = EarthMassFromRow(row);
-        double most = least;
-        for (const FlightRecord &other : rows) {
-            least = std::min(least, EarthMassFromRow(other));
-            most = std::max(most, EarthMassFromRow(other));
-        }
-        const QString range =
-            Grouped(least, 2) == Grouped(most, 2)
-                ? QStringLiteral("in allen Zeilen %1 × 10²⁴ kg").arg(Grouped(least, 2))
-                : QStringLiteral("in allen Zeilen %1 bis %2 × 10²⁴ kg").arg(Grouped(least, 2), Grouped(most, 2));
-        answers
-            << QStringLiteral("Zeile 1: M = 4π² r³ / (G T²) = 4π² · (%1 m)³ / (%2 m³ / (kg s²) · (%3 s)²) "
-                              "= %4 × 10²⁴ kg; %5.")
-                   .arg(
-                       Grouped(row.RadiusKm * 1000, 0),
-                       QStringLiteral("%1 × 10⁻¹¹").arg(Grouped(static_cast<double>(GravitationalConstant * 1e11L), 3)),
-                       Grouped(static_cast<double>(row.PeriodSeconds), 0), Grouped(EarthMassFromRow(row), 2), range);
-    }
-    // Read off the class's own line where there is one.
-    const double slope = rows.empty() ? predicted : fit.Slope;
-    const double radiusKm = std::cbrt(SecondsPerDay * SecondsPerDay / slope) * 1000;
-    answers << QStringLiteral("Aus T² = k · r³ mit T = 24 h = %1 s: r = ∛(T² / k) = %2 km, also %3 km über der "
-                              "Erdoberfläche (r − 6378 km).")
-                   .arg(Grouped(SecondsPerDay, 0), Grouped(radiusKm, 0), Grouped(radiusKm - EarthRadiusKm, 0));
-    return answers;
 }
 
 QByteArray SeriesWorksheetPdf(const MeasurementSeries &series, WorksheetKind kind)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 class MeasurementSeries;
 
@@ -19,11 +18,6 @@ enum class WorksheetKind {
 
 // "Arbeitsblatt Kreisbahnen (Schülerblatt).pdf" or "… (Lösungsblatt).pdf": the name says which.
 QString WorksheetFileName(WorksheetKind kind);
-
-// The tasks of the section "Aufgaben", the same on both sheets.
-QStringList WorksheetTasks();
-// Their answers, worked out from the rows and the law; one for each task.
-QStringList WorksheetAnswers(const MeasurementSeries &series);
 
 QByteArray SeriesWorksheetPdf(const MeasurementSeries &series, WorksheetKind kind);
 

@@ -240,8 +240,8 @@ void TestWorksheet::sheetTexts()
         "Aufgaben",
         "1. Berechne für jede Zeile die Umlaufdauer T in Sekunden, den Bahnradius r = Höhe + 6378 km und T² / r³ "
         "(T in s, r in 1000 km). Was fällt dir auf?",
-        "2. Trage T² über r³ in das Diagramm ein und zeichne die Gerade, auf der die Punkte liegen. Bestimme ihre "
-        "Steigung.",
+        "2. Trage für jede Zeile T² in h² über r³ in (1000 km)³ in das Diagramm ein und zeichne die Gerade, auf der "
+        "die Punkte liegen. Bestimme ihre Steigung.",
         "3. Es gilt T² / r³ = 4π² / (G M) mit G = 6,674 × 10⁻¹¹ m³ / (kg s²). Berechne aus einer Zeile die Masse M "
         "der Erde und trage sie für jede Zeile in die letzte Spalte ein.",
         "4. In welcher Höhe über der Erdoberfläche dauert ein Umlauf genau einen Tag (24 h)?",
@@ -305,6 +305,8 @@ void TestWorksheet::solutionAnswers()
     const double slope = NumberAfter(text, "Steigung k = ");
     QVERIFY2(std::abs(slope / LawRatio - 1) < 0.001, qPrintable(QString::number(slope) + "\n" + text));
     QCOMPARE(NumberAfter(text, "4π² / (G M) = "), std::round(LawRatio));
+    // The same slope as the diagram's axes read it, in h² / (1000 km)³.
+    QVERIFY2(std::abs(NumberAfter(text, "(im Diagramm ") / (LawRatio / 3600 / 3600) - 1) < 0.002, qPrintable(text));
     // Its deviation from the law, from a fit of the test's own: Σ x y / Σ x², x = r³, y = T².
     double xy = 0, xx = 0;
     for (const FlightRecord &row : series.Rows()) {

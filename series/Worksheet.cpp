@@ -261,6 +261,25 @@ private:
     double RowHeight = 0;
 };
 
+// Five fine lines to each of the diagram's steps, as on graph paper: a pupil plots a point to
+// a fifth of a step by eye.
+void PaintFineGrid(QPainter &painter, const KeplerDiagramLayout &layout, double lineWidth)
+{
+    painter.save();
+    // Opaque light grey of a printable width: a printer may drop hairlines and thin out transparency.
+    painter.setPen(QPen(QColor(185, 185, 185), lineWidth));
+    const QRectF &plot = layout.Plot;
+    for (double x = layout.XStep / 5; x < layout.MaxX - layout.XStep / 10; x += layout.XStep / 5) {
+        const double at = plot.left() + plot.width() * x / layout.MaxX;
+        painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
+    }
+    for (double y = layout.YStep / 5; y < layout.MaxY - layout.YStep / 10; y += layout.YStep / 5) {
+        const double at = plot.bottom() - plot.height() * y / layout.MaxY;
+        painter.drawLine(QPointF(plot.left(), at), QPointF(plot.right(), at));
+    }
+    painter.restore();
+}
+
 void PaintPictures(SheetPages &pages, const MeasurementSeries &series, WorksheetKind kind)
 {
     QPainter &painter = pages.Painter;
@@ -283,6 +302,10 @@ void PaintPictures(SheetPages &pages, const MeasurementSeries &series, Worksheet
     options.ShowPoints = kind == WorksheetKind::Solution;
     options.ShowLaw = kind == WorksheetKind::Solution;
     PaintKeplerDiagram(painter, diagram, series.Rows(), KeplerAxes{2, 3}, options);
+    if (kind == WorksheetKind::Pupils)
+        PaintFineGrid(painter,
+                      KeplerDiagramLayout(series.Rows(), KeplerAxes{2, 3}, diagram, QFontMetricsF(painter.font())),
+                      pages.Mm(0.12));
     painter.setFont(SheetFont(PicturePoints, true));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(comparison.left(), comparison.bottom(), comparison.width(), caption), Qt::AlignCenter,

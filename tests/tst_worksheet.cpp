@@ -204,6 +204,7 @@ private slots:
     void unitsStayWhole();
     void layoutOnThePage_data();
     void layoutOnThePage();
+    void fineGridToPlotOn();
     void choiceBeforeTheSaveDialog_data();
     void choiceBeforeTheSaveDialog();
     void failedSaveNamesTheSheet_data();
@@ -493,6 +494,50 @@ void TestWorksheet::layoutOnThePage()
         }
         QVERIFY2(inked == 0, qPrintable(QString("%1 pixels in the margins of %2").arg(inked).arg(name)));
     }
+}
+
+// The pupils' diagram is graph paper: between two ticks of the r³ axis, five fine lines to plot by
+// eye. The solution's has none there, only the major grid.
+void TestWorksheet::fineGridToPlotOn()
+{
+    MeasurementSeries series;
+    Fill(series, 5);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QList<int> lines;
+    for (const WorksheetKind kind : {WorksheetKind::Pupils, WorksheetKind::Solution}) {
+        const QString fileName = Saved(series, kind, folder);
+        QString error;
+        const QList<Word> words = WordsOf(fileName, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        // Two neighbouring ticks of each axis, by their labels.
+        const auto centre = [&](const QString &text) {
+            for (const Word &word : words) {
+                if (word.Text == text)
+                    return word.Box.center();
+            }
+            return QPointF();
+        };
+        const QPointF left = centre("50.000"), right = centre("100.000"), low = centre("500"), high = centre("1.000");
+        QVERIFY2(!left.isNull() && !right.isNull() && !low.isNull() && !high.isNull(), "tick labels not found");
+        Run("pdftoppm", {"-r", "144", "-gray", "-singlefile", fileName, folder.filePath("grid")}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QImage page(folder.filePath("grid.pgm"));
+        QVERIFY(!page.isNull());
+        // Across the plot between the two x ticks, halfway between two y ticks: grey lines crossed.
+        const double scale = 144.0 / 72;
+        const int y = static_cast<int>((low.y() + high.y()) / 2 * scale);
+        int crossed = 0;
+        bool inLine = false;
+        for (int x = static_cast<int>(left.x() * scale) + 3; x < static_cast<int>(right.x() * scale) - 3; ++x) {
+            const bool dark = qGray(page.pixel(x, y)) < 245;
+            crossed += dark && !inLine;
+            inLine = dark;
+        }
+        lines << crossed;
+    }
+    QCOMPARE(lines.first(), 4);
+    QVERIFY2(lines.last() <= 1, qPrintable(QString("%1 lines on the solution's diagram").arg(lines.last())));
 }
 
 void TestWorksheet::choiceBeforeTheSaveDialog_data()

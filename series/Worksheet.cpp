@@ -78,11 +78,13 @@ std::span<const FlightRecord> Rows(const MeasurementSeries &series)
 // The page being filled, top to bottom; a block that does not fit below what is there starts a new page.
 class SheetPages {
 public:
-    SheetPages(QPdfWriter &writer, QPainter &painter)
+    // With total pages, each page's foot says "Seite n von total", below the room for the content.
+    SheetPages(QPdfWriter &writer, QPainter &painter, int total)
         : Writer(writer)
         , Painter(painter)
         , Width(writer.width())
-        , Bottom(writer.height())
+        , Bottom(writer.height() - (total > 0 ? Mm(8) : 0))
+        , Total(total)
     {
     }
 
@@ -90,8 +92,16 @@ public:
     bool Fits(double height) const { return Top + height <= Bottom; }
     void NewPage()
     {
+        PaintFoot();
         Writer.newPage();
+        ++Page;
         Top = 0;
+    }
+    // The last page's foot; the number of pages.
+    int Finish()
+    {
+        PaintFoot();
+        return Page;
     }
     // A new page where this one has no room for the height; a page still empty takes what comes.
     void KeepRoom(double height)
@@ -118,7 +128,22 @@ public:
     QPainter &Painter;
     const double Width;
     const double Bottom;
+    const int Total;
+    int Page = 1;
     double Top = 0;
+
+private:
+    void PaintFoot()
+    {
+        if (Total <= 0)
+            return;
+        Painter.save();
+        Painter.setFont(SheetFont(9));
+        Painter.setPen(Qt::black);
+        Painter.drawText(QRectF(0, Bottom + Mm(3), Width, Mm(5)), Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("Seite %1 von %2").arg(Page).arg(Total));
+        Painter.restore();
+    }
 };
 
 void PaintHeading(SheetPages &pages, WorksheetKind kind)
@@ -284,9 +309,9 @@ void PaintPictures(SheetPages &pages, const MeasurementSeries &series, Worksheet
 {
     QPainter &painter = pages.Painter;
     const double caption = pages.Mm(6);
-    // Small enough to share the first page with ten rows and the tasks; on a page of their own,
-    // after a long table, the pictures take the room to keep many orbits apart.
-    double side = pages.Mm(60);
+    // Small enough to share the first page with ten rows and the tasks; more rows, or a page of
+    // their own, and the pictures take the room to keep many orbits apart.
+    double side = pages.Mm(series.rowCount() > 10 ? 86 : 60);
     if (!pages.Fits(side + caption)) {
         pages.NewPage();
         side = pages.Mm(86);
@@ -455,6 +480,36 @@ void PaintTasks(SheetPages &pages, const MeasurementSeries &series, WorksheetKin
     }
 }
 
+struct PaintedSheet {
+    QByteArray Pdf;
+    int Pages = 0;
+};
+
+// The sheet on A4 pages; with total pages, each numbered.
+PaintedSheet PaintSheet(const MeasurementSeries &series, WorksheetKind kind, int total)
+{
+    PaintedSheet sheet;
+    QBuffer buffer(&sheet.Pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                     QPageLayout::Millimeter));
+    writer.setResolution(300);
+    writer.setTitle(kind == WorksheetKind::Pupils ? QStringLiteral("Kreisbahnen um die Erde: Messreihe")
+                                                  : QStringLiteral("Kreisbahnen um die Erde: Messreihe – Lösung"));
+    writer.setCreator(QStringLiteral("Kreisbahnen"));
+    {
+        QPainter painter(&writer);
+        SheetPages pages(writer, painter, total);
+        PaintHeading(pages, kind);
+        SheetTable(pages, series, kind).Paint();
+        PaintPictures(pages, series, kind);
+        PaintTasks(pages, series, kind);
+        sheet.Pages = pages.Finish();
+    }
+    return sheet;
+}
+
 } // namespace
 
 QString WorksheetFileName(WorksheetKind kind)
@@ -465,25 +520,14 @@ QString WorksheetFileName(WorksheetKind kind)
 
 QByteArray SeriesWorksheetPdf(const MeasurementSeries &series, WorksheetKind kind)
 {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                         QPageLayout::Millimeter));
-        writer.setResolution(300);
-        writer.setTitle(kind == WorksheetKind::Pupils ? QStringLiteral("Kreisbahnen um die Erde: Messreihe")
-                                                      : QStringLiteral("Kreisbahnen um die Erde: Messreihe – Lösung"));
-        writer.setCreator(QStringLiteral("Kreisbahnen"));
-        QPainter painter(&writer);
-        SheetPages pages(writer, painter);
-        PaintHeading(pages, kind);
-        SheetTable(pages, series, kind).Paint();
-        PaintPictures(pages, series, kind);
-        PaintTasks(pages, series, kind);
-    }
-    return pdf;
+    const PaintedSheet sheet = PaintSheet(series, kind, 0);
+    if (sheet.Pages == 1)
+        return sheet.Pdf;
+    // Several pages are numbered; their feet take room, which may move the last lines on a page further.
+    const PaintedSheet numbered = PaintSheet(series, kind, sheet.Pages);
+    if (numbered.Pages == sheet.Pages)
+        return numbered.Pdf;
+    return PaintSheet(series, kind, numbered.Pages).Pdf;
 }
 
 void SaveSeriesWorksheet(const MeasurementSeries &series, WorksheetKind kind, const QString &fileName)

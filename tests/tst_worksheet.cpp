@@ -341,7 +341,8 @@ void TestWorksheet::pagesAndRows_data()
         QTest::addRow("%s, 1 row", name) << kind << 1 << 1;
         QTest::addRow("%s, 10 rows", name) << kind << 10 << 1;
         QTest::addRow("%s, 30 rows", name) << kind << 30 << 2;
-        QTest::addRow("%s, 80 rows", name) << kind << 80 << 3;
+        // The pupils' taller rows for handwriting need a page more.
+        QTest::addRow("%s, 80 rows", name) << kind << 80 << (kind == WorksheetKind::Pupils ? 4 : 3);
     }
 }
 
@@ -379,6 +380,10 @@ void TestWorksheet::pagesAndRows()
             QVERIFY2(page.contains("Umlaufdauer (h : m : s)"), qPrintable(page));
     }
     QCOMPARE(all.count("Aufgaben"), 1);
+    // Pages of a longer sheet are numbered, a single page is not.
+    for (int page = 0; page < pages; ++page)
+        QCOMPARE(texts.at(page).contains(QString("Seite %1 von %2").arg(page + 1).arg(pages)), pages > 1);
+    QCOMPARE(all.contains("Seite"), pages > 1);
 }
 
 void TestWorksheet::smallestText_data()
@@ -443,8 +448,10 @@ void TestWorksheet::layoutOnThePage_data()
     QTest::addColumn<WorksheetKind>("kind");
     QTest::addColumn<int>("rows");
     QTest::addRow("pupils, 10 rows") << WorksheetKind::Pupils << 10;
+    QTest::addRow("pupils, 20 rows") << WorksheetKind::Pupils << 20;
     QTest::addRow("pupils, 30 rows") << WorksheetKind::Pupils << 30;
     QTest::addRow("solution, 10 rows") << WorksheetKind::Solution << 10;
+    QTest::addRow("solution, 20 rows") << WorksheetKind::Solution << 20;
     QTest::addRow("solution, 30 rows") << WorksheetKind::Solution << 30;
 }
 

@@ -1,5 +1,6 @@
 #include "MeasurementSeries.h"
 
+#include "KeplerLaw.h"
 #include "ReadoutTexts.h"
 
 #include <algorithm>
@@ -64,6 +65,9 @@ QString MeasurementSeries::CellText(int row, int column, bool grouped) const
     case KeplerRatio:
         // About 99,000 in these units: whole numbers show the law as well as any decimals would.
         return locale.toString(static_cast<qlonglong>(RoundHalfEven(record.KeplerRatio)));
+    case EarthMass:
+        // Three digits, as the constants G and the rounded period allow: about 5,97.
+        return locale.toString(EarthMassFromRow(record), 'f', 2);
     default:
         return {};
     }
@@ -86,6 +90,8 @@ QString MeasurementSeries::HeaderText(int column)
         return QStringLiteral("Bahnradius r (km)");
     case KeplerRatio:
         return QStringLiteral("T² / r³ (s² / (1000 km)³)");
+    case EarthMass:
+        return QStringLiteral("Erdmasse M (10²⁴ kg)");
     default:
         return {};
     }

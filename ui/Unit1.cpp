@@ -240,11 +240,17 @@ void TForm1::Button7Click()
     RunHandler([this] {
         // A window of its own beside this one, without a parent: a child window would stay
         // above this one on many desktops and hide the flight.
-        if (!MeasurementsWindow)
+        if (!MeasurementsWindow) {
             MeasurementsWindow = std::make_unique<MeasurementWindow>(Measurements);
-        MeasurementsWindow->show();
-        MeasurementsWindow->raise();
-        MeasurementsWindow->activateWindow();
+            MeasurementsWindow->setScreen(screen());
+        }
+        // The controls as they stand on the screen, as far as the scrolled window shows them.
+        const QRect shown(FormScrollArea->viewport()->mapToGlobal(QPoint(0, 0)), FormScrollArea->viewport()->size());
+        const auto onScreen = [this, &shown](const QRect &inClientArea) {
+            return QRect(ClientArea->mapToGlobal(inClientArea.topLeft()), inClientArea.size()).intersected(shown);
+        };
+        MeasurementsWindow->ShowBeside(onScreen(ClientArea->childrenRect()),
+                                       onScreen(Panel1->geometry().united(Panel2->geometry())));
     });
 }
 

@@ -645,10 +645,10 @@ void TestMeasurements::diagramPointsAndCurve()
     QPainter painter(&picture);
     PaintKeplerDiagram(painter, area, series.Rows(), KeplerAxes{});
     painter.end();
-    // Each point in its orbit's colour; a little right of its centre, where the third (400.5 km),
-    // drawn last, does not cover the first (800 km).
+    // Each point in its orbit's colour; a little right of and below its centre, inside every
+    // marker's shape, where the third (400.5 km), drawn last, does not cover the first (800 km).
     for (int i = 0; i < 3; ++i)
-        QVERIFY(Distance(picture.pixelColor((layout.Points.at(i) + QPointF(2, 0)).toPoint()), OrbitColour(i)) < 8);
+        QVERIFY(Distance(picture.pixelColor((layout.Points.at(i) + QPointF(2, 1.5)).toPoint()), OrbitColour(i)) < 8);
     const QPointF onCurve = layout.Curve.at(layout.Curve.size() / 2);
     // Drawn there in ink, give or take a pixel of smoothing.
     int darkest = 255;
@@ -924,6 +924,12 @@ void TestMeasurements::diagramAxes()
     }
     for (const QPointF &point : layout.Points)
         QVERIFY(layout.Plot.contains(point));
+    // The formula or the slope above the axes' box, where no point, curve or line runs through it.
+    QCOMPARE(layout.LawText.isEmpty(), !law);
+    if (law) {
+        QVERIFY(area.contains(layout.LawLabel));
+        QVERIFY(!layout.LawLabel.intersects(layout.Plot));
+    }
     // The largest orbit along the axes, worked out by hand in h^n and (1000 km)^n.
     const QPointF largest = layout.Points.at(1);
     QCOMPARE((largest.x() - layout.Plot.left()) / layout.Plot.width() * layout.MaxX, std::pow(42.164, radiusPower));
@@ -946,8 +952,12 @@ void TestMeasurements::diagramAxes()
             const double x = layout.MaxX * share;
             const QPoint on(qRound(layout.Plot.left() + layout.Plot.width() * share),
                             qRound(layout.Plot.bottom() - layout.Plot.height() * slope * x / layout.MaxY));
-            QVERIFY2(drawn.pixelColor(on).lightness() < 128, qPrintable(QString::number(share)));
-            QCOMPARE(bare.pixelColor(on).lightness() > 128, true);
+            // In ink there, give or take a pixel of smoothing; paper without the law.
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                darkest = std::min(darkest, drawn.pixelColor(on + QPoint(0, dy)).lightness());
+            QVERIFY2(darkest < 100, qPrintable(QStringLiteral("%1: %2").arg(share).arg(darkest)));
+            QVERIFY(bare.pixelColor(on).lightness() > 128);
         }
     }
 }

@@ -1075,18 +1075,20 @@ void TestMeasurements::placementOnScreens_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("beside");
-    QTest::addRow("1280x800 at 100 %%") << "1280x800" << false;
-    QTest::addRow("1920x1080 at 100 %%") << "1920x1080" << true;
-    QTest::addRow("2560x1440 at 100 %%") << "2560x1440" << true;
-    QTest::addRow("1280x800 at 150 %%") << "1280x800@150" << false;
-    QTest::addRow("1920x1080 at 150 %%") << "1920x1080@150" << false;
-    QTest::addRow("2560x1440 at 150 %%") << "2560x1440@150" << true;
+    QTest::addColumn<bool>("wholeTable"); // every column in view, no scrolling sideways
+    QTest::addRow("1280x800 at 100 %%") << "1280x800" << false << false;
+    QTest::addRow("1920x1080 at 100 %%") << "1920x1080" << true << true;
+    QTest::addRow("2560x1440 at 100 %%") << "2560x1440" << true << true;
+    QTest::addRow("1280x800 at 150 %%") << "1280x800@150" << false << false;
+    QTest::addRow("1920x1080 at 150 %%") << "1920x1080@150" << false << false;
+    QTest::addRow("2560x1440 at 150 %%") << "2560x1440@150" << true << false;
 }
 
 void TestMeasurements::placementOnScreens()
 {
     QFETCH(QString, screen);
     QFETCH(bool, beside);
+    QFETCH(bool, wholeTable);
     QScreen *on = ScreenNamed(screen);
     if (!on)
         QSKIP("run with measurement_screens.json for the screens of a classroom");
@@ -1126,6 +1128,10 @@ void TestMeasurements::placementOnScreens()
         QCOMPARE(placed.top(), available.top());
         QCOMPARE(placed.bottom(), available.bottom());
     }
+    // The headers' units on lines of their own: every column in view, no scrolling sideways.
+    if (wholeTable)
+        QTRY_VERIFY2(measurements->Table->horizontalHeader()->length() <= measurements->Table->viewport()->width(),
+                     qPrintable(QString::number(measurements->Table->horizontalHeader()->length())));
     // Moved by the teacher and closed: opened again where it was left.
     const QRect moved = placed.adjusted(-60, 10, -20, 0);
     measurements->move(moved.topLeft());

@@ -200,6 +200,7 @@ private slots:
     void placementBesideFlight();
     void placementOnScreens_data();
     void placementOnScreens();
+    void reopenedWhereNoScreenIs();
 };
 
 void TestMeasurements::rowsFromRealFlights_data()
@@ -1142,6 +1143,22 @@ void TestMeasurements::placementOnScreens()
     window->Button7Click();
     QTRY_VERIFY(measurements->isVisible());
     QTRY_COMPARE(measurements->frameGeometry(), moved);
+}
+
+void TestMeasurements::reopenedWhereNoScreenIs()
+{
+    // Left where no screen is any more (a projector unplugged): opened again beside the flight.
+    const auto window = OpenWindow();
+    window->Button7Click();
+    MeasurementWindow *measurements = window->MeasurementsWindow.get();
+    QVERIFY(QTest::qWaitForWindowExposed(measurements));
+    const QRect beside = measurements->frameGeometry();
+    measurements->move(-20000, -20000);
+    QTRY_COMPARE(measurements->frameGeometry().topLeft(), QPoint(-20000, -20000));
+    measurements->close();
+    window->Button7Click();
+    QTRY_VERIFY(measurements->isVisible());
+    QTRY_COMPARE(measurements->frameGeometry(), beside);
 }
 
 int main(int argc, char *argv[])

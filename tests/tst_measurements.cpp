@@ -814,6 +814,7 @@ void TestMeasurements::keplerLineFromFlights()
     const KeplerLine line = FitKeplerLine(series.Rows());
     QVERIFY2(std::abs(line.Slope / (sumXY / sumXX) - 1) < 1e-9, qPrintable(QString::number(line.Slope)));
     QVERIFY2(std::abs(line.Slope / KeplerRatio - 1) < 0.001, qPrintable(QString::number(line.Slope)));
+    QVERIFY2(std::abs(line.Slope / PredictedKeplerSlope() - 1) < 0.001, qPrintable(QString::number(line.Slope)));
     QVERIFY(std::abs(line.DeviationPercent - (line.Slope / KeplerRatio - 1) * 100) < 0.01);
 
     // Written beside the line, and read with the diagram, once T² over r³ is chosen.

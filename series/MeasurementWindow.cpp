@@ -94,6 +94,7 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
     CopyButton->setAccessibleDescription(QStringLiteral("Für eine Tabellenkalkulation oder ein Textdokument"));
     SaveCsvButton = new QPushButton(QStringLiteral("Als CSV speichern …"));
     SaveWorksheetButton = new QPushButton(QStringLiteral("Arbeitsblatt als PDF speichern …"));
+    SaveWorksheetButton->setAccessibleDescription(QStringLiteral("Das Schülerblatt oder das Lösungsblatt"));
     CloseButton = new QPushButton(QStringLiteral("Schließen"));
     for (QPushButton *button :
          {DeleteRowsButton, DeleteAllButton, CopyButton, SaveCsvButton, SaveWorksheetButton, CloseButton})
@@ -287,13 +288,34 @@ void MeasurementWindow::SaveCsv()
         SaveCsvTo(fileName);
 }
 
+std::optional<WorksheetKind> MeasurementWindow::AskWorksheetKind()
+{
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Arbeitsblatt als PDF speichern"),
+                         QStringLiteral("Welches Blatt möchten Sie speichern?"), QMessageBox::NoButton, this);
+    question.setInformativeText(QStringLiteral("Das Schülerblatt lässt die berechneten Spalten, das Diagramm und die "
+                                               "Antworten frei. Das Lösungsblatt enthält alles."));
+    QPushButton *pupils = question.addButton(QStringLiteral("Schülerblatt"), QMessageBox::AcceptRole);
+    QPushButton *solution = question.addButton(QStringLiteral("Lösungsblatt"), QMessageBox::AcceptRole);
+    QPushButton *cancel = question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    question.setDefaultButton(pupils);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == pupils)
+        return WorksheetKind::Pupils;
+    if (question.clickedButton() == solution)
+        return WorksheetKind::Solution;
+    return std::nullopt;
+}
+
 void MeasurementWindow::SaveWorksheet()
 {
-    const QString fileName =
-        AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"), QStringLiteral("Arbeitsblatt Kreisbahnen.pdf"),
-                    QStringLiteral("PDF-Dokumente (*.pdf)"));
+    const std::optional<WorksheetKind> kind = AskWorksheetKind();
+    if (!kind)
+        return;
+    const QString fileName = AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"), WorksheetFileName(*kind),
+                                         QStringLiteral("PDF-Dokumente (*.pdf)"));
     if (!fileName.isEmpty())
-        SaveWorksheetTo(fileName);
+        SaveWorksheetTo(fileName, *kind);
 }
 
 void MeasurementWindow::SaveCsvTo(const QString &fileName)
@@ -306,10 +328,10 @@ void MeasurementWindow::SaveCsvTo(const QString &fileName)
     }
 }
 
-void MeasurementWindow::SaveWorksheetTo(const QString &fileName)
+void MeasurementWindow::SaveWorksheetTo(const QString &fileName, WorksheetKind kind)
 {
     try {
-        SaveSeriesWorksheet(*Series, fileName);
+        SaveSeriesWorksheet(*Series, kind, fileName);
         Folder = QFileInfo(fileName).absolutePath();
     } catch (const std::exception &error) {
         ShowErrorBox(this, QString::fromUtf8(error.what()));

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "KeplerDiagram.h"
+#include "Worksheet.h"
 
 #include <QRect>
 #include <QWidget>
+
+#include <optional>
 
 class FramedGeometry;
 class MeasurementSeries;
@@ -26,11 +29,12 @@ public:
     // Asks first; only "Alle löschen" in the question deletes.
     void DeleteAll();
     void CopyTable();
-    // Ask for the file in the desktop's save dialog; cancelled, they do nothing.
+    // Ask for the file in the desktop's save dialog; cancelled, they do nothing. The worksheet
+    // asks first which sheet: the pupils' or the solution.
     void SaveCsv();
     void SaveWorksheet();
     void SaveCsvTo(const QString &fileName);
-    void SaveWorksheetTo(const QString &fileName);
+    void SaveWorksheetTo(const QString &fileName, WorksheetKind kind);
 
     // The diagram's axes, as chosen in its two lists.
     KeplerAxes Axes() const { return Chosen; }
@@ -57,6 +61,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    std::optional<WorksheetKind> AskWorksheetKind();
     QString AskFileName(const QString &caption, const QString &name, const QString &filter);
     MeasurementSeries *Series;
     // Where the last file went: the next one is offered the same folder.

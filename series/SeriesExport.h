@@ -6,7 +6,7 @@
 class MeasurementSeries;
 class QMimeData;
 
-// The series taken away: to a spreadsheet, a word processor or a printed worksheet.
+// The series taken away: to a spreadsheet or a word processor.
 
 // The header and the rows, tab-separated, one line each, the numbers bare with the locale's
 // decimal separator: pasted into a spreadsheet of that locale they are numbers.
@@ -21,10 +21,5 @@ QMimeData *SeriesMimeData(const MeasurementSeries &series);
 // semicolons, the locale's decimal separator, lines ended by CR LF.
 QByteArray SeriesCsv(const MeasurementSeries &series);
 
-// One A4 page to hand out: title, lines for name and date, the orbits side by side, the table
-// and the diagram of Kepler's third law.
-QByteArray SeriesWorksheetPdf(const MeasurementSeries &series);
-
 // Written whole or not at all; a failure throws PictureNotSaved with the German sentence.
 void SaveSeriesCsv(const MeasurementSeries &series, const QString &fileName);
-void SaveSeriesWorksheet(const MeasurementSeries &series, const QString &fileName);

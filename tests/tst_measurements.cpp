@@ -431,14 +431,16 @@ void TestMeasurements::csvBytes()
 void TestMeasurements::worksheetPage_data()
 {
     QTest::addColumn<int>("repeats");
-    QTest::addRow("three flights") << 1;
-    // A class that flies all lesson long: every row still on the one page.
-    QTest::addRow("sixty flights") << 20;
+    QTest::addColumn<int>("pages");
+    QTest::addRow("three flights") << 1 << 1;
+    // A class that flies all lesson long: every row on the pages, the text no smaller.
+    QTest::addRow("sixty flights") << 20 << 3;
 }
 
 void TestMeasurements::worksheetPage()
 {
     QFETCH(int, repeats);
+    QFETCH(int, pages);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MeasurementSeries series;
     for (int i = 0; i < repeats; ++i)
@@ -447,14 +449,14 @@ void TestMeasurements::worksheetPage()
     QVERIFY(folder.isValid());
     const QString fileName = folder.filePath("Arbeitsblatt.pdf");
     MeasurementWindow window(&series);
-    window.SaveWorksheetTo(fileName);
+    window.SaveWorksheetTo(fileName, WorksheetKind::Solution);
     QCOMPARE(FilesIn(folder.path()), QStringList({"Arbeitsblatt.pdf"}));
 
     QProcess info;
     info.start("pdfinfo", {fileName});
     QVERIFY2(info.waitForFinished(30000), "pdfinfo (poppler-utils) did not finish");
     const QString facts = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(facts.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(facts));
+    QVERIFY2(facts.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(pages))), qPrintable(facts));
     QVERIFY2(facts.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)")),
              qPrintable(facts));
 
@@ -463,13 +465,8 @@ void TestMeasurements::worksheetPage()
     QVERIFY2(text.waitForFinished(30000), "pdftotext (poppler-utils) did not finish");
     const QString page = QString::fromUtf8(text.readAllStandardOutput());
     QStringList missing;
-    QStringList expected{"Kreisbahnen um die Erde: Messreihe",
-                         "Name:",
-                         "Datum:",
-                         "Bahnen im Vergleich",
-                         "Drittes Keplersches Gesetz",
-                         "Bahnradius r (1000 km)",
-                         "Umlaufdauer T (h)"};
+    QStringList expected{"Kreisbahnen um die Erde: Messreihe", "Name:",           "Datum:", "Bahnen im Vergleich",
+                         "Drittes Keplersches Gesetz",         "r³ ((1000 km)³)", "T² (h²)"};
     // The headers may wrap in their cells: each of their words.
     for (int column = 0; column < MeasurementSeries::ColumnCount; ++column)
         expected << MeasurementSeries::HeaderText(column).split(' ', Qt::SkipEmptyParts);
@@ -528,7 +525,7 @@ void TestMeasurements::failedSave()
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (worksheet)
-            window.SaveWorksheetTo(fileName);
+            window.SaveWorksheetTo(fileName, WorksheetKind::Pupils);
         else
             window.SaveCsvTo(fileName);
         setrlimit(RLIMIT_FSIZE, &previous);

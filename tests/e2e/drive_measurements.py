@@ -9,9 +9,9 @@ read cell by cell through the accessibility tree with its headers, the Earth's m
 the diagram switched to T² over r³ with the mouse and the keyboard, its description then naming
 the line's slope; "Tabelle
 kopieren" puts the rows on the clipboard, read back with xclip as a spreadsheet would paste them
-(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …" and Return
-in the save dialog write the worksheet into the program's home folder (a fresh one in
-$E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
+(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …", "Lösungsblatt"
+in the question which sheet, and Return in the save dialog write the solution sheet into the program's
+home folder (a fresh one in $E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
 $E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it), one of the whole screen to
 messreihe-beside-flight.png. Escape closes the window; moved and opened again, it comes back
 where it was left.
@@ -39,7 +39,7 @@ CONTROLS_RIGHT = 1033
 # The Messreihe's smallest width, frame included, and the gap it keeps from the controls.
 MINIMUM_WIDTH = 640 + 8
 G = 6.674e-11
-WORKSHEET = "Arbeitsblatt Kreisbahnen.pdf"
+WORKSHEET = "Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf"
 
 
 def half_even(value):
@@ -176,8 +176,17 @@ class MeasurementsDriver(X11Driver):
 
     def save_worksheet(self):
         click(find(self.series, "push button", "Arbeitsblatt als PDF speichern …"))
-        dialog = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
-                         "the save dialog")
+        question = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
+                           "the question which sheet")
+        for sheet in ("Schülerblatt", "Lösungsblatt", "Abbrechen"):
+            find(question, "push button", sheet)
+        click(find(question, "push button", "Lösungsblatt"))
+
+        def save_dialog():
+            # The question may still be listed while it closes: the dialog is the box without its buttons.
+            return next((box for box in open_boxes(self.program.application)
+                         if pyatspi.findDescendant(box, lambda a: a.name == "Lösungsblatt") is None), None)
+        dialog = look_up(save_dialog, READOUT_TIMEOUT_S, "the save dialog")
         check(dialog.name == "Arbeitsblatt als PDF speichern", f"the save dialog is titled {dialog.name!r}")
         wait_until(lambda: self.last_focused("text").queryText().getText(0, -1), lambda text: text == WORKSHEET,
                    READOUT_TIMEOUT_S, f"the dialog's focused name field offering {WORKSHEET!r}")
@@ -193,6 +202,7 @@ class MeasurementsDriver(X11Driver):
         for height in HEIGHTS:
             check(period_text(height) in page, f"the worksheet lacks {period_text(height)!r}:\n{page}")
         check("Name:" in page and "Datum:" in page, f"the worksheet lacks its lines for name and date:\n{page}")
+        check("Lösung" in page and "Aufgaben" in page, f"the solution sheet lacks its title or tasks:\n{page}")
         # For the eye: the page as a picture beside the others.
         run("pdftoppm", "-png", "-r", "60", "-singlefile", path, os.path.join(ARTIFACTS, "worksheet"))
         return f"{path}, {os.path.getsize(path) // 1000} kB"
@@ -239,7 +249,8 @@ class MeasurementsDriver(X11Driver):
             ("the Messreihe beside the flight, in the free space right of the controls", self.beside_the_flight),
             ("T² over r³ chosen: the diagram's line and its slope", self.line_and_slope),
             ("'Tabelle kopieren': the rows read back with xclip, tab-separated and as HTML", self.copy_table),
-            ("'Arbeitsblatt als PDF speichern …', Return: the worksheet in the home folder", self.save_worksheet),
+            ("'Arbeitsblatt als PDF speichern …', 'Lösungsblatt', Return: the sheet in the home folder",
+             self.save_worksheet),
             ("a picture of the window", self.take_picture),
             ("Escape closes the window, 'Ende' the program", self.close_with_escape),
         ]

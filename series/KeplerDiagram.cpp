@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -98,7 +99,7 @@ QString RadiusAxisTitle(int power)
 }
 
 KeplerDiagramLayout::KeplerDiagramLayout(const QList<FlightRecord> &rows, KeplerAxes axes, const QRectF &area,
-                                         const QFontMetricsF &metrics)
+                                         const QFontMetricsF &metrics, bool law)
     : Axes(axes)
 {
     // Without rows, the range of the program's heights.
@@ -119,13 +120,28 @@ KeplerDiagramLayout::KeplerDiagramLayout(const QList<FlightRecord> &rows, Kepler
     XTicks = Ticks(MaxX, XStep);
     YTicks = Ticks(MaxY, YStep);
 
-    // Room for the tick labels and the axis titles left and below, as wide as the labels are.
+    if (law && Axes.ShowsCurve())
+        LawText = QStringList{QStringLiteral("T = 2π √(r³ / GM)")};
+    if (law && Axes.ShowsLine() && !rows.isEmpty()) {
+        Line = FitKeplerLine(std::span(rows.constData(), static_cast<std::size_t>(rows.size())));
+        LawText = KeplerLineText(*Line);
+    }
+
+    // Room for the tick labels and the axis titles left and below, as wide as the labels are, and
+    // above for the formula or the slope, where no point, curve or line can run through them.
     const double height = metrics.height();
     double widestY = 0;
     for (const double tick : std::as_const(YTicks))
         widestY = std::max(widestY, metrics.horizontalAdvance(TickText(tick, YStep)));
     const double lastX = metrics.horizontalAdvance(TickText(XTicks.back(), XStep));
-    Plot = area.adjusted(height * 1.6 + widestY, height, -std::max(height * 1.5, lastX / 2 + 4), -height * 3);
+    const double lawLines = static_cast<double>(LawText.size());
+    const double top = LawText.isEmpty() ? height : height * (lawLines + 0.8);
+    Plot = area.adjusted(height * 1.6 + widestY, top, -std::max(height * 1.5, lastX / 2 + 4), -height * 3);
+    double widest = 0;
+    for (const QString &line : std::as_const(LawText))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    LawLabel = QRectF(Plot.left() + height * 0.5, area.top() + height * 0.2,
+                      std::min(widest, area.right() - Plot.left() - height * 0.5), height * lawLines);
     for (const double tick : std::as_const(XTicks)) {
         const double x = Plot.left() + Plot.width() * tick / MaxX;
         const double width = metrics.horizontalAdvance(TickText(tick, XStep));
@@ -139,29 +155,19 @@ KeplerDiagramLayout::KeplerDiagramLayout(const QList<FlightRecord> &rows, Kepler
 
     for (const FlightRecord &row : rows)
         Points.append(At(row.RadiusKm, static_cast<double>(row.PeriodSeconds)));
-    if (Axes.ShowsCurve()) {
+    if (law && Axes.ShowsCurve()) {
         for (int i = 0; i <= CurvePoints; ++i) {
             const double radiusKm = EarthRadiusKm + (maxRadiusKm - EarthRadiusKm) * i / CurvePoints;
             Curve.append(At(radiusKm, static_cast<double>(KeplerCurvePeriod(radiusKm))));
         }
-        LawText = QStringList{QStringLiteral("T = 2π √(r³ / GM)")};
     }
-    if (Axes.ShowsLine() && !rows.isEmpty()) {
-        Line = FitKeplerLine(rows);
+    if (Line) {
         // The slope is in s² per (1000 km)³, the axis in h².
         const double slope = Line->Slope / (SecondsPerHour * SecondsPerHour);
         const QPointF end = slope * MaxX <= MaxY ? QPointF(MaxX, slope * MaxX) : QPointF(MaxY / slope, MaxY);
         LineDrawn = QLineF(Plot.bottomLeft(), QPointF(Plot.left() + Plot.width() * end.x() / MaxX,
                                                       Plot.bottom() - Plot.height() * end.y() / MaxY));
-        LawText = KeplerLineText(*Line);
     }
-    // In the plot's upper left, which neither the curve nor the line reaches, right of the
-    // vertical axis's labels.
-    double widest = 0;
-    for (const QString &line : std::as_const(LawText))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    LawLabel = QRectF(Plot.left() + height * 0.5, Plot.top() + height * 0.3, widest,
-                      height * static_cast<double>(LawText.size()));
 }
 
 QPointF KeplerDiagramLayout::At(double radiusKm, double periodSeconds) const
@@ -187,7 +193,7 @@ void PaintKeplerDiagram(QPainter &painter, const QRectF &area, const QList<Fligh
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, options.Paper);
     const QFontMetricsF metrics(painter.font());
-    const KeplerDiagramLayout layout(rows, axes, area, metrics);
+    const KeplerDiagramLayout layout(rows, axes, area, metrics, options.ShowLaw);
     const QRectF &plot = layout.Plot;
     const QColor &ink = options.Ink;
 
@@ -221,15 +227,13 @@ void PaintKeplerDiagram(QPainter &painter, const QRectF &area, const QList<Fligh
     painter.restore();
 
     const double width = std::max(1.5, std::min(area.width(), area.height()) / 250);
-    if (options.ShowLaw) {
-        painter.setPen(QPen(ink, width));
-        if (!layout.Curve.isEmpty())
-            painter.drawPolyline(layout.Curve);
-        if (layout.Line)
-            painter.drawLine(layout.LineDrawn);
-        painter.setPen(ink);
-        painter.drawText(layout.LawLabel, Qt::AlignLeft | Qt::AlignTop, layout.LawText.join(u'\n'));
-    }
+    painter.setPen(QPen(ink, width));
+    if (!layout.Curve.isEmpty())
+        painter.drawPolyline(layout.Curve);
+    if (layout.Line)
+        painter.drawLine(layout.LineDrawn);
+    painter.setPen(ink);
+    painter.drawText(layout.LawLabel, Qt::AlignLeft | Qt::AlignTop, layout.LawText.join(u'\n'));
     if (options.ShowPoints) {
         for (int i = 0; i < layout.Points.size(); ++i) {
             painter.setPen(QPen(ink, 1));
@@ -252,7 +256,8 @@ QString DescribeKeplerDiagram(const MeasurementSeries &series, KeplerAxes axes)
     if (axes.ShowsCurve())
         text += QStringLiteral(", mit der Kurve T = 2π mal Wurzel aus r hoch 3 durch GM");
     if (axes.ShowsLine() && series.rowCount() > 0) {
-        const KeplerLine line = FitKeplerLine(series.Rows());
+        const QList<FlightRecord> &rows = series.Rows();
+        const KeplerLine line = FitKeplerLine(std::span(rows.constData(), static_cast<std::size_t>(rows.size())));
         const QLocale locale;
         text += QStringLiteral(", mit der Geraden durch den Ursprung: Steigung %1 Sekunden hoch 2 je 1000 km hoch 3, "
                                "%2 Prozent %3 als 4 Pi Quadrat durch GM")

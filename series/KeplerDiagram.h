@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,11 +42,12 @@ struct KeplerDiagramOptions {
 };
 
 // Where everything goes: the axes run in h^PeriodPower and (1000 km)^RadiusPower from zero past
-// the largest row (without rows, past the program's largest height).
+// the largest row (without rows, past the program's largest height). Without the law (law
+// false), no curve, line or label, and no room kept for them.
 class KeplerDiagramLayout {
 public:
     KeplerDiagramLayout(const QList<FlightRecord> &rows, KeplerAxes axes, const QRectF &area,
-                        const QFontMetricsF &metrics);
+                        const QFontMetricsF &metrics, bool law = true);
 
     KeplerAxes Axes;
     QRectF Plot;      // the axes' box, in pixels
@@ -63,7 +65,7 @@ public:
     QPolygonF Curve;                // T over r: from the Earth's surface to the axis's end
     std::optional<KeplerLine> Line; // T² over r³, with rows: the fitted line through the origin
     QLineF LineDrawn;               // from the origin to the plot's edge
-    QRectF LawLabel;                // the formula or the slope, clear of the tick labels
+    QRectF LawLabel;                // the formula or the slope, above the axes' box
     QStringList LawText;            // its lines
 };
 

@@ -126,8 +126,14 @@ QVariant MeasurementSeries::headerData(int section, Qt::Orientation orientation,
 {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return HeaderText(section);
+    if (orientation == Qt::Horizontal) {
+        // On the screen the unit goes on a line of its own, so that the table fits beside the
+        // flight; a screen reader hears the header in one.
+        QString header = HeaderText(section);
+        if (const qsizetype unit = header.indexOf(QStringLiteral(" (")); role == Qt::DisplayRole && unit > 0)
+            header[unit] = u'\n';
+        return header;
+    }
     // The flight's number, as the class counts them.
     return QString::number(section + 1);
 }

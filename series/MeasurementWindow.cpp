@@ -212,7 +212,8 @@ void MeasurementWindow::SetAxes(KeplerAxes axes)
 
 void MeasurementWindow::ShowBeside(const QRect &flight, const QRect &keep)
 {
-    if (LeftAt.isNull()) {
+    // Where it was left, unless that is on no screen any more (the projector unplugged since).
+    if (LeftAt.isNull() || !QGuiApplication::screenAt(LeftAt.center())) {
         const QRect available = screen()->availableGeometry();
         Placement->SetBounds(PlaceBesideFlight(available, flight, keep, MeasurementWindowMinimum));
     } else {

@@ -208,6 +208,7 @@ private slots:
     void placementBesideFlight();
     void placementOnScreens_data();
     void placementOnScreens();
+    void reopenedWhereNoScreenIs();
 };
 
 void TestMeasurements::rowsFromRealFlights_data()
@@ -705,10 +706,10 @@ void TestMeasurements::diagramPointsAndCurve()
     QPainter painter(&picture);
     PaintKeplerDiagram(painter, area, series.Rows(), KeplerAxes{});
     painter.end();
-    // Each point in its orbit's colour; a little right of its centre, where the third (400.5 km),
-    // drawn last, does not cover the first (800 km).
+    // Each point in its orbit's colour; a little right of and below its centre, inside every
+    // marker's shape, where the third (400.5 km), drawn last, does not cover the first (800 km).
     for (int i = 0; i < 3; ++i)
-        QVERIFY(Distance(picture.pixelColor((layout.Points.at(i) + QPointF(2, 0)).toPoint()), OrbitColour(i)) < 8);
+        QVERIFY(Distance(picture.pixelColor((layout.Points.at(i) + QPointF(2, 1.5)).toPoint()), OrbitColour(i)) < 8);
     const QPointF onCurve = layout.Curve.at(layout.Curve.size() / 2);
     // Drawn there in ink, give or take a pixel of smoothing.
     int darkest = 255;
@@ -853,11 +854,14 @@ void TestMeasurements::headerWhileRowsSelected()
         section.initFrom(header);
         section.rect = QRect(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
         section.section = column;
-        section.text = MeasurementSeries::HeaderText(column);
+        // As the header shows it: the unit may stand on a line of its own.
+        section.text = series.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
         section.orientation = Qt::Horizontal;
         section.state |= QStyle::State_On | QStyle::State_Horizontal;
         const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &section, header).width();
-        const int needed = QFontMetrics(bold).horizontalAdvance(section.text);
+        int needed = 0;
+        for (const QString &line : section.text.split(u'\n'))
+            needed = std::max(needed, QFontMetrics(bold).horizontalAdvance(line));
         QVERIFY2(
             room >= needed,
             qPrintable(QStringLiteral("„%1“: %2 px of room, %3 px in bold").arg(section.text).arg(room).arg(needed)));
@@ -917,6 +921,7 @@ void TestMeasurements::keplerLineFromFlights()
     const KeplerLine line = FitKeplerLine(series.Rows());
     QVERIFY2(std::abs(line.Slope / (sumXY / sumXX) - 1) < 1e-9, qPrintable(QString::number(line.Slope)));
     QVERIFY2(std::abs(line.Slope / KeplerRatio - 1) < 0.001, qPrintable(QString::number(line.Slope)));
+    QVERIFY2(std::abs(line.Slope / PredictedKeplerSlope() - 1) < 0.001, qPrintable(QString::number(line.Slope)));
     QVERIFY(std::abs(line.DeviationPercent - (line.Slope / KeplerRatio - 1) * 100) < 0.01);
 
     // Written beside the line, and read with the diagram, once T² over r³ is chosen.
@@ -1028,6 +1033,12 @@ void TestMeasurements::diagramAxes()
     }
     for (const QPointF &point : layout.Points)
         QVERIFY(layout.Plot.contains(point));
+    // The formula or the slope above the axes' box, where no point, curve or line runs through it.
+    QCOMPARE(layout.LawText.isEmpty(), !law);
+    if (law) {
+        QVERIFY(area.contains(layout.LawLabel));
+        QVERIFY(!layout.LawLabel.intersects(layout.Plot));
+    }
     // The largest orbit along the axes, worked out by hand in h^n and (1000 km)^n.
     const QPointF largest = layout.Points.at(1);
     QCOMPARE((largest.x() - layout.Plot.left()) / layout.Plot.width() * layout.MaxX, std::pow(42.164, radiusPower));
@@ -1050,8 +1061,12 @@ void TestMeasurements::diagramAxes()
             const double x = layout.MaxX * share;
             const QPoint on(qRound(layout.Plot.left() + layout.Plot.width() * share),
                             qRound(layout.Plot.bottom() - layout.Plot.height() * slope * x / layout.MaxY));
-            QVERIFY2(drawn.pixelColor(on).lightness() < 128, qPrintable(QString::number(share)));
-            QCOMPARE(bare.pixelColor(on).lightness() > 128, true);
+            // In ink there, give or take a pixel of smoothing; paper without the law.
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                darkest = std::min(darkest, drawn.pixelColor(on + QPoint(0, dy)).lightness());
+            QVERIFY2(darkest < 100, qPrintable(QStringLiteral("%1: %2").arg(share).arg(darkest)));
+            QVERIFY(bare.pixelColor(on).lightness() > 128);
         }
     }
 }
@@ -1169,18 +1184,20 @@ void TestMeasurements::placementOnScreens_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("beside");
-    QTest::addRow("1280x800 at 100 %%") << "1280x800" << false;
-    QTest::addRow("1920x1080 at 100 %%") << "1920x1080" << true;
-    QTest::addRow("2560x1440 at 100 %%") << "2560x1440" << true;
-    QTest::addRow("1280x800 at 150 %%") << "1280x800@150" << false;
-    QTest::addRow("1920x1080 at 150 %%") << "1920x1080@150" << false;
-    QTest::addRow("2560x1440 at 150 %%") << "2560x1440@150" << true;
+    QTest::addColumn<bool>("wholeTable"); // every column in view, no scrolling sideways
+    QTest::addRow("1280x800 at 100 %%") << "1280x800" << false << false;
+    QTest::addRow("1920x1080 at 100 %%") << "1920x1080" << true << true;
+    QTest::addRow("2560x1440 at 100 %%") << "2560x1440" << true << true;
+    QTest::addRow("1280x800 at 150 %%") << "1280x800@150" << false << false;
+    QTest::addRow("1920x1080 at 150 %%") << "1920x1080@150" << false << false;
+    QTest::addRow("2560x1440 at 150 %%") << "2560x1440@150" << true << false;
 }
 
 void TestMeasurements::placementOnScreens()
 {
     QFETCH(QString, screen);
     QFETCH(bool, beside);
+    QFETCH(bool, wholeTable);
     QScreen *on = ScreenNamed(screen);
     if (!on)
         QSKIP("run with measurement_screens.json for the screens of a classroom");
@@ -1220,6 +1237,10 @@ void TestMeasurements::placementOnScreens()
         QCOMPARE(placed.top(), available.top());
         QCOMPARE(placed.bottom(), available.bottom());
     }
+    // The headers' units on lines of their own: every column in view, no scrolling sideways.
+    if (wholeTable)
+        QTRY_VERIFY2(measurements->Table->horizontalHeader()->length() <= measurements->Table->viewport()->width(),
+                     qPrintable(QString::number(measurements->Table->horizontalHeader()->length())));
     // Moved by the teacher and closed: opened again where it was left.
     const QRect moved = placed.adjusted(-60, 10, -20, 0);
     measurements->move(moved.topLeft());
@@ -1230,6 +1251,22 @@ void TestMeasurements::placementOnScreens()
     window->Button7Click();
     QTRY_VERIFY(measurements->isVisible());
     QTRY_COMPARE(measurements->frameGeometry(), moved);
+}
+
+void TestMeasurements::reopenedWhereNoScreenIs()
+{
+    // Left where no screen is any more (a projector unplugged): opened again beside the flight.
+    const auto window = OpenWindow();
+    window->Button7Click();
+    MeasurementWindow *measurements = window->MeasurementsWindow.get();
+    QVERIFY(QTest::qWaitForWindowExposed(measurements));
+    const QRect beside = measurements->frameGeometry();
+    measurements->move(-20000, -20000);
+    QTRY_COMPARE(measurements->frameGeometry().topLeft(), QPoint(-20000, -20000));
+    measurements->close();
+    window->Button7Click();
+    QTRY_VERIFY(measurements->isVisible());
+    QTRY_COMPARE(measurements->frameGeometry(), beside);
 }
 
 int main(int argc, char *argv[])

@@ -24,7 +24,7 @@ import pyatspi
 
 import x11_window
 from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, click,
-                     drive, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
+                     drive, extents, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
                      text_of, wait_for_exit, wait_for_text, wait_for_window_state, wait_until)
 from x11_window import Rectangle
 
@@ -35,6 +35,8 @@ PICTURE = os.path.join(ARTIFACTS, "messreihe.png")
 SCREEN_PICTURE = os.path.join(ARTIFACTS, "messreihe-beside-flight.png")
 # The right edge of the main window's controls, from its client area's left (the panels end there).
 CONTROLS_RIGHT = 1033
+# The Messreihe's smallest width, frame included, and the gap it keeps from the controls.
+MINIMUM_WIDTH = 640 + 8
 G = 6.674e-11
 WORKSHEET = "Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf"
 
@@ -125,9 +127,17 @@ class MeasurementsDriver(X11Driver):
             return Rectangle(state.client.x - left, state.client.y - top, state.client.width + left + right,
                              state.client.height + top + bottom)
 
-        self.placed = wait_until(placed, lambda outer: outer is not None and outer.x > controls_right
-                                 and outer.right == area.right and outer.y == area.y and outer.bottom == area.bottom,
-                                 READOUT_TIMEOUT_S, f"the Messreihe right of x = {controls_right}, filling {area}")
+        if area.right - controls_right >= MINIMUM_WIDTH:
+            self.placed = wait_until(placed, lambda outer: outer is not None and outer.x > controls_right
+                                     and outer.right == area.right and outer.y == area.y
+                                     and outer.bottom == area.bottom,
+                                     READOUT_TIMEOUT_S, f"the Messreihe right of x = {controls_right}, filling {area}")
+        else:
+            # Too narrow beside the controls: the lower right, below the period's readout.
+            period = extents(find(self.window, "text", "Umlaufdauer"))
+            self.placed = wait_until(placed, lambda outer: outer is not None and outer.y >= period.bottom
+                                     and outer.right == area.right and outer.bottom == area.bottom,
+                                     READOUT_TIMEOUT_S, f"the Messreihe in {area}'s lower right, below y = {period.bottom}")
         return f"the Messreihe at {tuple(self.placed)}, the controls ending at x = {controls_right}"
 
     def line_and_slope(self):

@@ -98,6 +98,44 @@ public:
     double HeldAt = 0;
 };
 
+// The picture with the mark painted over it whole, in device pixels, as the screen must show it.
+QImage MarkPaintedOver(const QImage &picture, const SatelliteMark &mark, qreal ratio)
+{
+    QImage whole = picture.convertToFormat(QImage::Format_RGB32);
+    whole.setDevicePixelRatio(1);
+    QPainter painter(&whole);
+    painter.scale(ratio, ratio);
+    mark.Paint(painter);
+    return whole;
+}
+
+// Where two pictures of the area differ round a mark by more than antialiasing does, within the
+// reach of its arrows and their letters; empty where they agree.
+QString DifferingPixels(const QImage &shown, const QImage &expected, const QPoint &centre, qreal ratio)
+{
+    // The arrow, the letter's box beyond its tip and a few pixels to spare.
+    constexpr int reach = SatelliteMark::ArrowLength + 24;
+    const QRect around(DevicePixel(centre - QPoint(reach, reach), ratio),
+                       DevicePixel(centre + QPoint(reach, reach), ratio));
+    int differing = 0;
+    QPoint first;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!shown.rect().contains(x, y))
+                continue;
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int most =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (most > 48 && differing++ == 0)
+                first = {x, y};
+        }
+    }
+    return differing
+               ? QStringLiteral("%1 pixels differ, the first at %2,%3").arg(differing).arg(first.x()).arg(first.y())
+               : QString();
+}
+
 } // namespace
 
 class TestFlight : public QObject {
@@ -369,10 +407,11 @@ void TestFlight::arrows()
     window->Pictures->ArrowsAction->trigger();
     const qreal ratio = window->PaintBox1->devicePixelRatioF();
     std::optional<SatelliteMark> mark;
-    QImage shown;
+    QImage shown, picture;
     HeldFlight flight(*window, share, [&] {
         mark = window->PaintBox1->ShownSatellite();
         shown = AreaShown(*window);
+        picture = window->PaintBox1->Snapshot();
         window->Button6->click();
     });
     flight.Fly();
@@ -388,6 +427,10 @@ void TestFlight::arrows()
     const QRgb alongF = shown.pixel(DevicePixel(mark->Pixel() + pull / 2, ratio));
     QVERIFY2(qBlue(alongV) > 200 && qRed(alongV) < 120, qPrintable(QColor(alongV).name()));
     QVERIFY2(qRed(alongF) > 200 && qGreen(alongF) < 150, qPrintable(QColor(alongF).name()));
+    // Whole, letters included, wherever the arrows point: the screen shows every pixel the mark
+    // paints over the held picture when it is painted there with nothing cut away.
+    const QString cut = DifferingPixels(shown, MarkPaintedOver(picture, *mark, ratio), mark->Pixel(), ratio);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     // Gone with the marker, and kept for the next flight.
     QVERIFY(!window->PaintBox1->ShownSatellite());
     QVERIFY(window->Pictures->ArrowsAction->isChecked());

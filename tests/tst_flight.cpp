@@ -151,6 +151,8 @@ private slots:
     void markerDuringAndAfterFlight();
     void arrows_data();
     void arrows();
+    void arrowsSwitchedWhileHeld_data();
+    void arrowsSwitchedWhileHeld();
     void withoutAnimation();
     void perStepWorkBoundByFrames();
 };
@@ -435,6 +437,58 @@ void TestFlight::arrows()
     QVERIFY(!window->PaintBox1->ShownSatellite());
     QVERIFY(window->Pictures->ArrowsAction->isChecked());
     QCOMPARE(AreaShown(*window), window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32));
+}
+
+void TestFlight::arrowsSwitchedWhileHeld_data()
+{
+    QTest::addColumn<bool>("before");
+
+    QTest::addRow("switched on") << false;
+    QTest::addRow("switched off") << true;
+}
+
+void TestFlight::arrowsSwitchedWhileHeld()
+{
+    QFETCH(bool, before);
+
+    const auto window = OpenWindow();
+    window->Pictures->ArrowsAction->setChecked(before);
+    const qreal ratio = window->PaintBox1->devicePixelRatioF();
+    std::optional<SatelliteMark> mark;
+    QImage shown, picture;
+    double elapsed = -1;
+    QPointF velocity; // on the screen, y down
+    HeldFlight flight(*window, 0.3, [&] {
+        // Switched from the area's menu while the flight stands still, and looked at once the
+        // window has handled what that asked for.
+        window->Pictures->ArrowsAction->trigger();
+        QTimer::singleShot(20, window.get(), [&] {
+            mark = window->PaintBox1->ShownSatellite();
+            shown = AreaShown(*window);
+            picture = window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32);
+            elapsed = Orbit.Elapsed;
+            velocity = QPointF(Orbit.VelX, -Orbit.VelY);
+            window->Button6->click();
+        });
+    });
+    flight.Fly();
+    window->Pictures->ArrowsAction->setChecked(false);
+
+    QVERIFY(flight.WasHeld);
+    // Still held where it stood, and shown at once as the menu now says, not at the next step.
+    QCOMPARE(elapsed, flight.HeldAt);
+    QVERIFY(mark);
+    QCOMPARE(mark->HasArrows(), !before);
+    const QPoint halfWay =
+        mark->Pixel()
+        + (velocity / std::hypot(velocity.x(), velocity.y()) * (SatelliteMark::ArrowLength / 2.0)).toPoint();
+    const QRgb alongV = shown.pixel(DevicePixel(halfWay, ratio));
+    if (before)
+        QCOMPARE(QColor(alongV).name(), QColor(picture.pixel(DevicePixel(halfWay, ratio))).name());
+    else
+        QVERIFY2(qBlue(alongV) > 200 && qRed(alongV) < 120, qPrintable(QColor(alongV).name()));
+    const QString differing = DifferingPixels(shown, MarkPaintedOver(picture, *mark, ratio), mark->Pixel(), ratio);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
 void TestFlight::withoutAnimation()

@@ -5,6 +5,7 @@
 #include "FlightFrames.h"
 #include "Kepler.h"
 #include "PictureCommands.h"
+#include "ProcessCpuTime.h"
 #include "ReadoutTexts.h"
 #include "SatelliteMark.h"
 
@@ -145,6 +146,7 @@ private slots:
     void clockWhileHeld_data();
     void clockWhileHeld();
     void holdKeepsEverythingAndResumesOnPace();
+    void holdSleeps();
     void commandsWhileHeld_data();
     void commandsWhileHeld();
     void holdButtonOnlyDuringRun();
@@ -249,6 +251,28 @@ void TestFlight::holdKeepsEverythingAndResumesOnPace()
         nanoseconds(before * 1'000'000'000LL / Pace) + held + nanoseconds(after * 1'000'000'000LL / Pace);
     QVERIFY2(std::abs((flight.Clock.Now.time_since_epoch() - expected).count()) <= 1000,
              qPrintable(QString::number(duration_cast<microseconds>(flight.Clock.Now.time_since_epoch()).count())));
+}
+
+void TestFlight::holdSleeps()
+{
+    const auto window = OpenWindow();
+    // Held for a second of the wall clock, the hold's real wait: asleep until an event comes, it
+    // uses next to no processor time. One that polled for events would use the whole second.
+    constexpr milliseconds held{1000};
+    nanoseconds used{};
+    HeldFlight flight(*window, 0.25, [&] {
+        const nanoseconds before = ProcessCpuTime();
+        QTimer::singleShot(held, window.get(), [&, before] {
+            used = ProcessCpuTime() - before;
+            window->Button6->click();
+        });
+    });
+    flight.Fly();
+
+    QVERIFY(flight.WasHeld);
+    QCOMPARE(window->Edit4->text(), Period800);
+    QVERIFY2(used < held / 5,
+             qPrintable(QStringLiteral("%1 ms of processor time").arg(duration_cast<milliseconds>(used).count())));
 }
 
 void TestFlight::commandsWhileHeld_data()

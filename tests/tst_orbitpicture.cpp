@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
+#include "MeasurementWindow.h"
 #include "OrbitPicture.h"
 #include "PictureCommands.h"
 
@@ -222,6 +223,7 @@ private slots:
     void saveShortcut_data();
     void saveShortcut();
     void saveDialogOffersTheLastFolder();
+    void saveDialogKeepsItsFolderAfterAnother();
     void saveDialogDuringARun();
     void failedSaveDuringARun();
     void failures_data();
@@ -574,6 +576,36 @@ void TestOrbitPicture::saveDialogOffersTheLastFolder()
     QVERIFY(QFileInfo::exists(second.filePath("Kreisbahn 400 km.png")));
     QCOMPARE(save(QString()), QDir(second.path()).filePath("Kreisbahn 400 km.png"));
     QCOMPARE(FilesIn(working.path()), QStringList());
+}
+
+void TestOrbitPicture::saveDialogKeepsItsFolderAfterAnother()
+{
+    // A picture saved into one folder, the Messreihe's table into another: the next picture is
+    // offered the picture's folder, whatever folder the desktop's dialog saw last.
+    QTemporaryDir pictures, tables;
+    QVERIFY(pictures.isValid() && tables.isValid());
+    const auto window = OpenWindow();
+    {
+        SaveDialogAnswer answer(pictures.filePath("Kreisbahn 800 km.png"));
+        window->Pictures->SaveAction->trigger();
+        QVERIFY(answer.Opened);
+    }
+    QVERIFY(QFileInfo::exists(pictures.filePath("Kreisbahn 800 km.png")));
+    window->Button7Click();
+    QVERIFY(window->MeasurementsWindow);
+    {
+        SaveDialogAnswer answer(tables.filePath("Messreihe.csv"));
+        QTest::mouseClick(window->MeasurementsWindow->SaveCsvButton, Qt::LeftButton);
+        QVERIFY(answer.Opened);
+    }
+    QVERIFY(QFileInfo::exists(tables.filePath("Messreihe.csv")));
+    window->MeasurementsWindow->close();
+    QApplication::setActiveWindow(window.get());
+
+    SaveDialogAnswer cancel;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(cancel.Opened);
+    QCOMPARE(cancel.Offered, QDir(pictures.path()).filePath("Kreisbahn 800 km.png"));
 }
 
 void TestOrbitPicture::saveDialogDuringARun()

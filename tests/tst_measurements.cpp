@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FlightRecord.h"
 #include "Kepler.h"
 #include "KeplerDiagram.h"
@@ -18,11 +19,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -465,27 +464,24 @@ void TestMeasurements::failedSave()
     MeasurementWindow window(&series);
     {
         ErrorBoxWatcher boxes;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit previous = limit;
-        if (breakOff) {
+        {
             // Files may grow to 4 KB; a longer write fails instead of ending the program.
-            std::signal(SIGXFSZ, SIG_IGN);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            std::optional<FileSizeLimit> limit;
+            if (breakOff && !limit.emplace(4096).Applies())
+                QSKIP("this system limits no file's size");
+            if (worksheet)
+                window.SaveWorksheetTo(fileName);
+            else
+                window.SaveCsvTo(fileName);
         }
-        if (worksheet)
-            window.SaveWorksheetTo(fileName);
-        else
-            window.SaveCsvTo(fileName);
-        setrlimit(RLIMIT_FSIZE, &previous);
         const QString what = worksheet ? "Das Arbeitsblatt" : "Die Tabelle";
-        QString expectedReason = QString(reason).replace("{folder}", folder.path());
+        // Named as the system names files, with its own separators.
+        QString expectedReason = QDir::toNativeSeparators(QString(reason).replace("{folder}", folder.path()));
         // Past the limit the system says EFBIG.
         if (breakOff)
             expectedReason = "die Datei wäre größer, als dort erlaubt ist";
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("%1 konnte nicht gespeichert werden: „%2“, denn %3.")
-                                               .arg(what, fileName, expectedReason)}));
+                                               .arg(what, QDir::toNativeSeparators(fileName), expectedReason)}));
         QVERIFY(boxes.Critical);
     }
     // Nothing left behind, an older file unchanged.

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
+#include "FileSizeLimit.h"
 #include "MeasurementWindow.h"
 #include "OrbitPicture.h"
 #include "PictureCommands.h"
@@ -16,10 +17,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <optional>
 
 // The drawing area's picture taken away for a worksheet: copied through the area's context
 // menu, saved as a PNG that names its orbit, and every failure told in one German sentence with
@@ -670,8 +669,8 @@ void TestOrbitPicture::failures_data()
     // told there is no such entry.
     QTest::addRow("a folder where no file can be made")
         << "/proc/Kreisbahn 800 km.png"
-        << (geteuid() == 0 ? "im Ordner „/proc“ lässt sich keine Datei anlegen"
-                           : "in den Ordner „/proc“ darf nicht geschrieben werden");
+        << (RunsAsAdministrator() ? "im Ordner „/proc“ lässt sich keine Datei anlegen"
+                                  : "in den Ordner „/proc“ darf nicht geschrieben werden");
     QTest::addRow("a read-only folder") << "{folder}/schreibgeschützt/Kreisbahn 800 km.png"
                                         << "in den Ordner „{folder}/schreibgeschützt“ darf nicht "
                                            "geschrieben werden";
@@ -697,7 +696,7 @@ void TestOrbitPicture::failures()
     QVERIFY(QFile::setPermissions(folder.filePath("schreibgeschützt"), QFile::ReadOwner | QFile::ExeOwner));
     const QString fileName = QString(where).replace("{folder}", folder.path());
     const bool readOnlyRow = QTest::currentDataTag() == QLatin1String("a read-only folder");
-    if (readOnlyRow && geteuid() == 0)
+    if (readOnlyRow && RunsAsAdministrator())
         QSKIP("root writes into a read-only folder all the same; the other rows fail for root too");
     const bool breakOff = QTest::currentDataTag() == QLatin1String("the write breaks off");
     // An older picture of that name stays as it was.
@@ -714,17 +713,13 @@ void TestOrbitPicture::failures()
     const QStringList readouts{window->Edit2->text(), window->Edit3->text(), window->Edit4->text()};
     {
         ErrorBoxWatcher boxes;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit previous = limit;
-        if (breakOff) {
+        {
             // Files may grow to 4 KB, and a longer write fails (EFBIG) instead of ending the program.
-            std::signal(SIGXFSZ, SIG_IGN);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
+            std::optional<FileSizeLimit> limit;
+            if (breakOff && !limit.emplace(4096).Applies())
+                QSKIP("this system limits no file's size");
+            window->Pictures->SavePictureTo(fileName);
         }
-        window->Pictures->SavePictureTo(fileName);
-        setrlimit(RLIMIT_FSIZE, &previous);
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Das Bild konnte nicht gespeichert werden: „%1“, denn %2.")
                                                .arg(fileName, QString(reason).replace("{folder}", folder.path()))}));
         QVERIFY(boxes.Critical);

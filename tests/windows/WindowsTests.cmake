@@ -59,7 +59,9 @@ target_compile_definitions(tst_window PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJE
 
 # Every other Qt Test program that runs on the offscreen platform, as on Linux: the files they
 # write (the CSV, the pictures) in the encodings Windows has, the placement, the scales and the
-# themes under Windows' own style.
+# themes under Windows' own style. Not tst_flight: under Wine a held flight now and then stops
+# seeing the test's timer (one run in three waits until Qt Test's five minutes are up), so it
+# stays in the Linux tree until that is understood.
 wine_test(tst_keplerlaw LIBRARIES Orbit LABELS model)
 wine_test(tst_pictures LIBRARIES Qt6::Gui LABELS resources)
 target_compile_definitions(tst_pictures PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")

@@ -82,7 +82,8 @@ wine_test(tst_themes LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600)
 # The Messreihe and the saved picture under German settings, where Windows writes its 8-bit
 # files in its own code page: the CSV must be UTF-8 there too. Left to the Linux tree: the
 # worksheet read back (pdftotext and pdfinfo are Linux programs), the Kepler diagram's pixels
-# (a point's colour three pixels off its centre differs under Wine), the folder first offered
+# (its test lays the diagram out for a 14-pixel line, the Linux tree's default font's; under
+# Wine two of the points are then looked for where none is drawn), the folder first offered
 # (the Wine prefix has a Pictures folder where the Linux tests' home has none) and the failed
 # saves, whose reasons come from Linux's file systems (/proc, a read-only folder, a size limit).
 wine_test_of(tst_measurements LIBRARIES KreisbahnenUi LABELS window SOURCES FileSizeLimit_windows.cpp

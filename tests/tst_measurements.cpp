@@ -585,19 +585,20 @@ void TestMeasurements::failedSave()
     {
         ErrorBoxWatcher boxes;
         {
-            // Files may grow to 4 KB.
+            // Files may grow to 4 KB; a longer write fails instead of ending the program.
             std::optional<FileSizeLimit> limit;
-            if (breakOff)
-                limit.emplace(4096);
+            if (breakOff && !limit.emplace(4096).Applies())
+                QSKIP("this system limits no file's size");
             if (worksheet)
                 window.SaveWorksheetTo(fileName, WorksheetKind::Pupils);
             else
                 window.SaveCsvTo(fileName);
         }
         const QString what = worksheet ? "Das Arbeitsblatt" : "Die Tabelle";
-        const QString expectedReason = QString(reason).replace("{folder}", folder.path());
+        // Named as the system names files, with its own separators.
+        const QString expectedReason = QDir::toNativeSeparators(QString(reason).replace("{folder}", folder.path()));
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("%1 konnte nicht gespeichert werden: „%2“, denn %3.")
-                                               .arg(what, fileName, expectedReason)}));
+                                               .arg(what, QDir::toNativeSeparators(fileName), expectedReason)}));
         QVERIFY(boxes.Critical);
     }
     // Nothing left behind, an older file unchanged.

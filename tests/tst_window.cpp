@@ -84,6 +84,8 @@ private slots:
     void infoTextTakesTheFocus();
     void escapeClosesTheInfoBox_data();
     void escapeClosesTheInfoBox();
+    void escapeFreeOnceTheBoxIsClosed_data();
+    void escapeFreeOnceTheBoxIsClosed();
     void errorBox();
     void focusFrameAfterErrorBox_data();
     void focusFrameAfterErrorBox();
@@ -693,6 +695,48 @@ void TestWindow::escapeClosesTheInfoBox()
     QCOMPARE(form->Edit2->text(), "800");
     QCOMPARE(form->ScrollBar1->value(), 800);
     QCOMPARE(form->Edit3->text(), speed);
+}
+
+void TestWindow::escapeFreeOnceTheBoxIsClosed_data()
+{
+    QTest::addColumn<bool>("closedByEscape");
+    QTest::addColumn<QString>("focus");
+
+    QTest::addRow("closed by its button, Escape in the altitude field") << false << "Edit2";
+    QTest::addRow("closed by its button, Escape on the step slider") << false << "ScrollBar2";
+    QTest::addRow("closed by Escape, Escape in the altitude field") << true << "Edit2";
+    QTest::addRow("closed by Escape, Escape on the step slider") << true << "ScrollBar2";
+}
+
+void TestWindow::escapeFreeOnceTheBoxIsClosed()
+{
+    QFETCH(bool, closedByEscape);
+    QFETCH(QString, focus);
+
+    const auto form = OpenWindow();
+    QApplication::setActiveWindow(form.get());
+    form->Button2Click();
+    if (closedByEscape)
+        QTest::keyClick(form->Image2, Qt::Key_Escape);
+    else
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
+    QVERIFY(form->Panel5->isHidden());
+    auto *focused = form->findChild<QWidget *>(focus);
+    focused->setFocus(Qt::TabFocusReason);
+    const int step = form->ScrollBar2->value();
+
+    // With the box gone, Escape is the control's own again: the focus stays where it is.
+    QTest::keyClick(focused, Qt::Key_Escape);
+
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(form->Panel5->isHidden());
+    QCOMPARE(form->Edit2->text(), "800");
+    QCOMPARE(form->ScrollBar2->value(), step);
+    // Opened again, the box closes by Escape as the first time.
+    form->Button2Click();
+    QTest::keyClick(form->Image2, Qt::Key_Escape);
+    QVERIFY(form->Panel5->isHidden());
+    QCOMPARE(QApplication::focusWidget(), form->Button2);
 }
 
 void TestWindow::errorBox()

@@ -269,9 +269,11 @@ private:
             left += Widths[i];
             if (row < 0 || (Kind == WorksheetKind::Pupils && !Columns[i].Measured))
                 continue;
-            const int alignment = Columns[i].Column == MeasurementSeries::PeriodShown
-                                      ? Qt::AlignCenter
-                                      : Qt::AlignRight | Qt::AlignVCenter;
+            // Qt's flags are unsigned where the enumeration's own type is (in the browser's
+            // build), and drawText takes an int.
+            const int alignment = static_cast<int>(Columns[i].Column == MeasurementSeries::PeriodShown
+                                                       ? Qt::AlignCenter
+                                                       : Qt::AlignRight | Qt::AlignVCenter);
             painter.drawText(cell.adjusted(Padding(), 0, -Padding(), 0), alignment,
                              Series.CellText(row, Columns[i].Column));
         }

@@ -54,7 +54,8 @@ wine_test(tst_errorbox LIBRARIES KreisbahnenUi LABELS window)
 set_target_properties(tst_errorbox PROPERTIES OUTPUT_NAME "TST_ErrorBox.Test")
 
 set(offscreen_screens "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/offscreen_screens.json")
-wine_test(tst_window LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600 ENVIRONMENT ${offscreen_screens})
+wine_test(tst_window SOURCES FinishClick_desktop.cpp LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600
+    ENVIRONMENT ${offscreen_screens})
 target_compile_definitions(tst_window PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
 
 # Every other Qt Test program that runs on the offscreen platform, as on Linux: the files they

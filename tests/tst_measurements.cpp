@@ -1130,6 +1130,8 @@ void TestMeasurements::comparisonLabelsApart_data()
     QTest::addRow("ten low heights, and some flown twice, on the worksheet's square")
         << QList<double>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 400, 800, 36000} << QSizeF(560, 560);
     QTest::addRow("a wide, low window") << QList<double>{0, 400, 800, 20200, 35786} << QSizeF(600, 240);
+    QTest::addRow("a class's ten heights, beside the flight on 1920 × 1080")
+        << QList<double>{0, 200, 400, 600, 800, 1000, 2000, 5000, 20200, 35786} << QSizeF(401, 606);
 }
 
 void TestMeasurements::comparisonLabelsApart()
@@ -1156,6 +1158,16 @@ void TestMeasurements::comparisonLabelsApart()
         if (!layout.EarthLabel.isNull())
             QVERIFY(!circle.LabelBox.intersects(layout.EarthLabel));
         boxes << circle.LabelBox;
+    }
+    // No label under another height's dot, which is drawn over it.
+    for (const OrbitCircle &circle : layout.Circles) {
+        for (const OrbitCircle &other : layout.Circles) {
+            if (circle.Label.isEmpty() || other.Label.isEmpty() || &circle == &other)
+                continue;
+            const QRectF dot(other.LabelAt - QPointF(layout.DotRadius, layout.DotRadius),
+                             QSizeF(2 * layout.DotRadius, 2 * layout.DotRadius));
+            QVERIFY2(!circle.LabelBox.intersects(dot), qPrintable(circle.Label + " under the dot of " + other.Label));
+        }
     }
     // Each distinct height labelled once.
     QStringList distinct;

@@ -329,7 +329,8 @@ void PaintPictures(SheetPages &pages, const MeasurementSeries &series, Worksheet
     PaintKeplerDiagram(painter, diagram, series.Rows(), KeplerAxes{2, 3}, options);
     if (kind == WorksheetKind::Pupils)
         PaintFineGrid(painter,
-                      KeplerDiagramLayout(series.Rows(), KeplerAxes{2, 3}, diagram, QFontMetricsF(painter.font())),
+                      KeplerDiagramLayout(series.Rows(), KeplerAxes{2, 3}, diagram, QFontMetricsF(painter.font()),
+                                          options.ShowLaw),
                       pages.Mm(0.12));
     painter.setFont(SheetFont(PicturePoints, true));
     painter.setPen(Qt::black);

@@ -31,6 +31,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QWindow>
 
 #include <cmath>
 #include <csignal>
@@ -731,10 +732,19 @@ void TestMeasurements::windowBesideTheMainOne()
     QVERIFY(series);
     QVERIFY(QTest::qWaitForWindowExposed(series));
     QCOMPARE(series->windowTitle(), "Messreihe");
+    // A window of its own, owned by the main window: on X11 transient for it, so that the window
+    // manager keeps it above the flight; still not modal.
     QVERIFY(series->isWindow());
-    QVERIFY(!series->parentWidget());
+    QCOMPARE(series->parentWidget(), window.get());
+    QCOMPARE(series->windowType(), Qt::Dialog);
+    QVERIFY(series->windowHandle());
+    QCOMPARE(series->windowHandle()->transientParent(), window->windowHandle());
     QCOMPARE(series->windowModality(), Qt::NonModal);
     QVERIFY(!series->testAttribute(Qt::WA_QuitOnClose));
+    // To a screen reader still the window it was without an owner, named by its title.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(series);
+    QCOMPARE(accessible->role(), QAccessible::Client);
+    QCOMPARE(accessible->text(QAccessible::Name), "Messreihe");
 
     // Flights go on with the window open and add their rows live; with this window active, a
     // screen reader hears of each.

@@ -328,6 +328,16 @@ void TestWorksheet::solutionAnswers()
         std::cbrt(KeplerGM * 86400.0 * 86400.0 / (4 * std::numbers::pi * std::numbers::pi)) / 1000;
     const double height = NumberAfter(text, " km, also ");
     QVERIFY2(std::abs(height - (dayRadiusKm - 6378)) < 20, qPrintable(QString::number(height) + "\n" + text));
+    // The sidereal day beside it, 23 h 56 min 4 s, and its height: the geostationary orbit,
+    // 35,786 km, where the rows show 23 : 56 : 4.
+    QVERIFY2(text.contains("Sterntag, 23 h 56 min 4 s = " + QLocale().toString(86164) + " s"), qPrintable(text));
+    const double siderealRadiusKm =
+        std::cbrt(KeplerGM * 86164.0 * 86164.0 / (4 * std::numbers::pi * std::numbers::pi)) / 1000;
+    QVERIFY2(std::abs(siderealRadiusKm - 6378 - 35786) < 2, qPrintable(QString::number(siderealRadiusKm)));
+    const double geostationary = NumberAfter(text, "Umlaufdauer, in ");
+    QVERIFY2(std::abs(geostationary - (siderealRadiusKm - 6378)) < 20,
+             qPrintable(QString::number(geostationary) + "\n" + text));
+    QVERIFY2(text.contains("geostationäre Bahn"), qPrintable(text));
 }
 
 void TestWorksheet::pagesAndRows_data()

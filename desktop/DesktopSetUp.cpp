@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
+#include "PageAccessibility.h"
 #include "QtTranslations.h"
 
 #include <QApplication>
@@ -13,5 +14,6 @@ void SetUpDesktop(QApplication &application)
     // must be known before the window is created.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     InstallAccessibleInterfaces();
+    ConnectPageAccessibility();
     LoadQtTranslations(application);
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QMessageBox>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -29,11 +30,11 @@ EM_JS(void, PageAlert, (const char *text), {
 
 EM_JS(void, PageMirror,
       (unsigned id, unsigned parent, const char *role, const char *name, const char *description, const char *value,
-       int state),
+       int state, int x, int y, int width, int height),
       {
           if (window.kreisbahnenMirror)
               window.kreisbahnenMirror(id >>> 0, parent >>> 0, UTF8ToString(role), UTF8ToString(name),
-                                       UTF8ToString(description), UTF8ToString(value), state);
+                                       UTF8ToString(description), UTF8ToString(value), state, [ x, y, width, height ]);
       });
 
 EM_JS(void, PageForget, (unsigned id), {
@@ -193,8 +194,11 @@ private:
         } else {
             value = control->text(QAccessible::Value);
         }
+        // Where the control lies on the canvas, in the page's pixels: the screen is the canvas.
+        const QRect place = control->rect();
         PageMirror(id, parent, PageRole(control->role()), control->text(QAccessible::Name).toUtf8().constData(),
-                   control->text(QAccessible::Description).toUtf8().constData(), value.toUtf8().constData(), flags);
+                   control->text(QAccessible::Description).toUtf8().constData(), value.toUtf8().constData(), flags,
+                   place.x(), place.y(), place.width(), place.height());
     }
 
     void Refresh(QAccessibleInterface *control)

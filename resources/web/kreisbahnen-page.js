@@ -121,7 +121,7 @@
     const counterparts = new Map();
     const counterpartId = (id) => `steuerelement-${id}`;
 
-    window.kreisbahnenMirror = function (id, parentId, role, name, description, value, state) {
+    window.kreisbahnenMirror = function (id, parentId, role, name, description, value, state, place) {
         let element = counterparts.get(id);
         if (!element) {
             element = document.createElement('div');
@@ -147,6 +147,8 @@
             element.textContent = value;
         }
         element.hidden = Boolean(state & 1);
+        // Where Qt draws the control, in the canvas's pixels: for finding it by touch.
+        element.dataset.place = place.join(' ');
         if (state & 2)
             element.setAttribute('aria-disabled', 'true');
         else

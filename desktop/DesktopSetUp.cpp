@@ -2,7 +2,9 @@
 
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
+#include "BundledFonts.h"
 #include "PageAccessibility.h"
+#include "ProgramEnd.h"
 #include "QtTranslations.h"
 
 #include <QApplication>
@@ -16,4 +18,6 @@ void SetUpDesktop(QApplication &application)
     InstallAccessibleInterfaces();
     ConnectPageAccessibility();
     LoadQtTranslations(application);
+    LoadBundledFonts();
+    PrepareProgramEnd(application);
 }

@@ -6,6 +6,8 @@
 #   tools/dev.sh package  build the Debian package into build-package/
 #   tools/dev.sh windows  build the Windows installer and portable zip into build-windows/
 #                       (Qt and Zstandard cross-built once into ~/.cache/kreisbahnen)
+#   tools/dev.sh web    build the program for the browser into build-web/ (Qt for WebAssembly
+#                       cross-built once into ~/.cache/kreisbahnen, like the Windows Qt)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -35,6 +37,13 @@ test_packages+=(poppler-utils)  # pdftotext reads the worksheet's texts back
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                   ninja-build dpkg-dev qt6-base-dev-tools qt6-translations-l10n nsis zip)
 windows_test_packages=(wine wine64 xvfb xauth x11-utils xdotool xclip openbox unzip imagemagick locales)
+
+# The browser build: Debian's emscripten (with binaryen's wasm-opt) and Node, the source packages'
+# tools, Debian's host Qt tools, and what the program bundles there: Liberation Sans and Qt's
+# German texts. Its tests: headless Chromium, and the compressors its size is measured with.
+web_packages=(emscripten binaryen nodejs ninja-build dpkg-dev qt6-base-dev-tools qt6-translations-l10n
+              fonts-liberation2)
+web_test_packages=(chromium chromium-driver webkit2gtk-driver python3-selenium brotli)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -124,6 +133,15 @@ build_and_test_windows() {
     ctest --test-dir "$windows_build_dir" --output-on-failure
 }
 
+# Builds the program for the browser (tools/web/build_web.sh) and runs its tests: under Node those
+# that need no window, in headless Chromium the window's.
+web_build_dir=${KREISBAHNEN_WEB_BUILD_DIR:-build-web}
+build_and_test_web() {
+    KREISBAHNEN_WEB_BUILD_DIR=$web_build_dir tools/web/build_web.sh
+    echo "Testing $web_build_dir/ under Node and in headless Chromium"
+    ctest --test-dir "$web_build_dir" --output-on-failure
+}
+
 case "$mode" in
 run)
     install_build_dependencies
@@ -136,12 +154,14 @@ run)
 test)
     install_build_dependencies
     mapfile -t recommended < <(recommended_packages)
-    install_missing "${recommended[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}"
-    # Qt for Windows is the longest build by far and needs nothing of the Linux trees: it starts
-    # first, at the lowest priority, so that it takes what the Linux tests leave of the machine.
-    # In a process group of its own, so that a failing Linux test ends that build too.
+    install_missing "${recommended[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${windows_test_packages[@]}" \
+        "${web_packages[@]}" "${web_test_packages[@]}"
+    # Qt for Windows and for the browser are the longest builds by far and need nothing of the
+    # Linux trees: they start first, one after the other, at the lowest priority, so that they take
+    # what the Linux tests leave of the machine. In a process group of their own, so that a
+    # failing Linux test ends those builds too.
     deps_log=$(mktemp)
-    setsid nice -n 19 tools/windows/build_dependencies.sh >"$deps_log" 2>&1 &
+    setsid nice -n 19 sh -c 'tools/windows/build_dependencies.sh && tools/web/build_qt.sh' >"$deps_log" 2>&1 &
     deps_pid=$!
     trap 'kill -- "-$deps_pid" 2>/dev/null || true' EXIT
     echo "Building $build_dir/"
@@ -158,6 +178,12 @@ test)
     cat "$deps_log"
     rm -f "$deps_log"
     build_and_test_windows
+    build_and_test_web
+    ;;
+web)
+    install_build_dependencies
+    install_missing "${web_packages[@]}"
+    tools/web/build_web.sh
     ;;
 windows)
     install_build_dependencies
@@ -170,7 +196,7 @@ package)
     exec tools/build_package.sh
     ;;
 *)
-    echo "usage: tools/dev.sh run|test|package|windows" >&2
+    echo "usage: tools/dev.sh run|test|package|windows|web" >&2
     exit 2
     ;;
 esac

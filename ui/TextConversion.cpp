@@ -1,5 +1,7 @@
 #include "TextConversion.h"
 
+#include "ReadLongDouble.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -192,7 +194,7 @@ long double TextToReal(const QString &text, const QString &decimalSeparator)
         Reject(text, what);
 
     long double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = ReadLongDouble(number.data(), number.data() + number.size(), value);
     if (error == std::errc::result_out_of_range) {
         // Too small to represent is zero; too large to represent is not a number the user can mean.
         if (LeadingExponent(mantissa, integerDigits, exponent) > 0)

@@ -3,8 +3,7 @@
 # into a cache outside the clone. Prints the cache's prefix on its last line; a second run
 # with the same versions and options finds it there and builds nothing.
 #   tools/windows/build_dependencies.sh
-# The sources come through a private apt configuration: apt-get source checks them against
-# Debian's signed archive, and the machine's own apt sources stay as they are.
+# The sources come through a private apt configuration (tools/lib/debian_sources.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -57,23 +56,11 @@ fi
 
 work="$cache_root/work-$key"
 rm -rf "$work" "$prefix"
-mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial" "$work/src"
-
-# Debian's archive as the machine's own sources name it, as a source entry.
-# shellcheck disable=SC2016 # apt's own placeholder, not the shell's
-archive=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
-    grep -m1 '/debian/$' || echo 'http://deb.debian.org/debian/')
-suite=$(sed -n 's/^VERSION_CODENAME=//p' /etc/os-release)
-printf 'deb-src %s %s main\n' "$archive" "$suite" >"$work/apt/sources.list"
-apt_private=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=-"
-             -o "Dir::State=$work/apt" -o "Dir::State::Lists=$work/apt/lists"
-             -o "Dir::Cache=$work/apt" -o "Debug::NoLocking=1")
-
-stage "fetching the sources of qt6-base and libzstd from $archive ($suite)"
-logged "$work/fetch.log" apt-get "${apt_private[@]}" update
-(cd "$work/src" && logged "$work/fetch-source.log" apt-get "${apt_private[@]}" source qt6-base libzstd)
-qt_src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
-zstd_src=$(find "$work/src" -maxdepth 1 -type d -name "libzstd-$zstd_version*" | head -n1)
+# shellcheck source=tools/lib/debian_sources.sh
+. "$here/../lib/debian_sources.sh"
+fetch_debian_sources "$work" "$work" qt6-base libzstd
+qt_src=$(unpacked_source "$work" qt6-base "$qt_version")
+zstd_src=$(unpacked_source "$work" libzstd "$zstd_version")
 if [ -z "$qt_src" ] || [ -z "$zstd_src" ]; then
     stage "expected qt6-base $qt_version and libzstd $zstd_version; found: $(ls "$work/src")"
     exit 1

@@ -10,7 +10,7 @@ namespace {
 // way to a short text with a link that loads the program afresh. Built from elements and
 // constant text, never from markup.
 EM_JS(void, ShowProgramEnded, (), {
-    if (typeof window.kreisbahnenEnded == = "function") {
+    if (typeof window.kreisbahnenEnded == "function") {
         window.kreisbahnenEnded();
         return;
     }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <utility>
+
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -99,7 +101,7 @@ public:
         case QAccessible::Alert:
             if (auto *box = qobject_cast<QMessageBox *>(event->object()))
                 PageAlert(box->text().toUtf8().constData());
-            Rebuild();
+            ScheduleRebuild();
             break;
         case QAccessible::Focus:
             Focus(event->accessibleInterface());
@@ -155,7 +157,7 @@ private:
             PageForget(known.key());
             known = Parents.erase(known);
         }
-        if (FocusId && Parents.contains(FocusId))
+        if (FocusId)
             PageFocus(FocusId);
     }
 
@@ -201,32 +203,52 @@ private:
                    place.x(), place.y(), place.width(), place.height());
     }
 
+    // A line edit reports its change before its text holds it: the counterpart is brought up to
+    // date once the event that changed it is over. A flight's clock so costs one pass a frame.
     void Refresh(QAccessibleInterface *control)
     {
         if (!control || !control->isValid())
             return;
-        const QAccessible::Id id = QAccessible::uniqueId(control);
-        const auto known = Parents.constFind(id);
-        if (known != Parents.constEnd())
-            Mirror(control, id, known.value());
-        else if (PageRole(control->role()))
-            ScheduleRebuild();
+        ChangedIds.insert(QAccessible::uniqueId(control));
+        if (RefreshDue)
+            return;
+        RefreshDue = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [this] {
+            RefreshDue = false;
+            const QSet<QAccessible::Id> changed = std::exchange(ChangedIds, {});
+            for (const QAccessible::Id id : changed) {
+                QAccessibleInterface *changedControl = QAccessible::accessibleInterface(id);
+                const auto known = Parents.constFind(id);
+                if (!changedControl || !changedControl->isValid())
+                    continue;
+                if (known != Parents.constEnd())
+                    Mirror(changedControl, id, known.value());
+                else if (PageRole(changedControl->role()))
+                    ScheduleRebuild();
+            }
+        });
     }
 
+    // The focus may move while a window is being torn down, when walking its controls would reach
+    // into half-destroyed widgets: a control the page does not have yet gets the focus once the
+    // walk that adds it has run from the event loop.
     void Focus(QAccessibleInterface *control)
     {
         if (!control || !control->isValid())
             return;
         FocusId = QAccessible::uniqueId(control);
-        if (!Parents.contains(FocusId))
-            Rebuild();
-        PageFocus(FocusId);
+        if (Parents.contains(FocusId))
+            PageFocus(FocusId);
+        else
+            ScheduleRebuild();
     }
 
     // Each counterpart's mirrored parent (0: the canvas itself), which also tells what the page has.
     QHash<QAccessible::Id, QAccessible::Id> Parents;
+    QSet<QAccessible::Id> ChangedIds;
     QAccessible::Id FocusId = 0;
     bool RebuildDue = false;
+    bool RefreshDue = false;
 };
 
 void PageUpdate(QAccessibleEvent *event)
@@ -246,6 +268,10 @@ void ConnectPageAccessibility()
             accessibility->setActive(true);
     }
     QAccessible::installUpdateHandler(PageUpdate);
+    // Once the program ends, its widgets are destroyed one by one: nothing is left to mirror, and the
+    // page shows the ended page instead.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { QAccessible::installUpdateHandler(nullptr); });
 }
 
 void AnnounceInPage(const QString &text)

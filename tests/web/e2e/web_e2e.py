@@ -24,6 +24,7 @@ import time
 import traceback
 
 from selenium import webdriver
+from selenium.webdriver.chrome.service import Service as ChromeService
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
@@ -131,8 +132,7 @@ class Browser:
                              f"--user-data-dir={self.profile}"):
                 options.add_argument(argument)
             options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-            service = webdriver.ChromeService(executable_path="/usr/bin/chromedriver")
-            self.driver = webdriver.Chrome(options=options, service=service)
+            self.driver = webdriver.Chrome(options=options, service=ChromeService("/usr/bin/chromedriver"))
         else:
             options = webdriver.WebKitGTKOptions()
             options.binary_location = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -424,7 +424,11 @@ def run(kind, folder, artifacts):
     server = Server(folder)
     url = server.start()
     results, failed = [], []
-    browser = Browser(kind, artifacts)
+    try:
+        browser = Browser(kind, artifacts)
+    except Exception:
+        server.stop()
+        raise
     checks = [("page", lambda: check_page(browser, url)),
               ("flight by keys", lambda: check_flight_by_keys(browser)),
               ("nested Start", lambda: check_nested_start(browser)),

@@ -17,6 +17,15 @@ folder=$(cd "$1" && pwd)
 artifacts=${2:-$(mktemp -d)}
 mkdir -p "$artifacts"
 export LANG=de_DE.UTF-8 LANGUAGE=de
+# WebKit takes the page's language (and so the program's separators) from the C library's locale;
+# where the system has no German one, a private one serves, built once.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    export LOCPATH="${XDG_CACHE_HOME:-$HOME/.cache}/kreisbahnen/locales"
+    if [[ ! -d $LOCPATH/de_DE.UTF-8 ]]; then
+        mkdir -p "$LOCPATH"
+        localedef -i de_DE -f UTF-8 "$LOCPATH/de_DE.UTF-8"
+    fi
+fi
 
 status=0
 /usr/bin/python3 "$here/web_e2e.py" chromium "$folder" "$artifacts" || status=1

@@ -199,6 +199,9 @@ class Browser:
 
     def type_altitude(self, altitude):
         self.focus_on("textbox", "Höhe in km")
+        # The field selects its text just after the focus has come, so that typing replaces it; a
+        # hand takes longer than that from Tab to the first digit, WebDriver not.
+        time.sleep(0.5)
         self.keys(str(altitude))
         self.wait_control("textbox", "Höhe in km", lambda seen: seen["text"] == str(altitude), READOUT_TIMEOUT_S,
                           f"the altitude field after typing {altitude}")
@@ -269,6 +272,8 @@ def check_pause(browser):
     browser.press("Pause")
     held = browser.wait_control("button", "Weiter", lambda seen: seen["shown"], READOUT_TIMEOUT_S,
                                 "Pause turned into Weiter")
+    # The hold begins at the flight's next step, and the frame after it may still show that step.
+    time.sleep(0.5)
     clock = browser.control("textbox", "Flugzeit")["text"]
     time.sleep(1.5)
     clock_later = browser.control("textbox", "Flugzeit")["text"]
@@ -388,8 +393,9 @@ def check_touch(browser):
     browser.wait_control("button", "Infobox schließen", lambda seen: seen["shown"], READOUT_TIMEOUT_S,
                          "the info box after a tap on INFO")
     tap(browser, "button", "Infobox schließen")
-    browser.wait_control("button", "Infobox schließen", lambda seen: not seen["shown"], READOUT_TIMEOUT_S,
-                         "the info box closed by a tap")
+    # A hidden box's controls are hidden or gone from the page.
+    browser.wait("the info box closed by a tap", CONTROL, lambda seen: seen is None or not seen["shown"],
+                 READOUT_TIMEOUT_S, "button", "Infobox schließen")
     tap(browser, "button", "Messreihe")
     browser.wait_control("button", "Tabelle kopieren", lambda seen: seen["shown"], READOUT_TIMEOUT_S,
                          "the Messreihe window after a tap")

@@ -292,7 +292,10 @@ def check_pause(browser):
 
 def check_ende(browser):
     browser.press("Ende")
-    state = browser.wait("the ended page", STATE, lambda state: state["ended"], READOUT_TIMEOUT_S)
+    browser.wait("the ended page", STATE, lambda state: state["ended"], READOUT_TIMEOUT_S)
+    # The program winds down behind the page: it must end, not crash and replace the page.
+    time.sleep(3)
+    state = browser.js(STATE)
     heading = browser.js("return document.querySelector('#beendet h1').textContent")
     canvas_hidden = browser.js("return document.getElementById('qtcanvas').hidden")
     if heading != "Kreisbahnen ist beendet." or not canvas_hidden or state["failed"]:

@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web", "e2e"))
 from web_e2e import (FLIGHT_TIMEOUT_S, READOUT_TIMEOUT_S, Browser, Server, period_seconds, period_text)  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 PACE = 12_000
@@ -106,7 +107,7 @@ def worst_lateness_since(browser, mark):
 def toggle_unanimated(browser):
     """"Ohne Animation fliegen" in the drawing area's menu, from the keyboard."""
     browser.focus_on("img", "Umlaufbahn")
-    browser.keys(Keys.SHIFT, Keys.F10)
+    ActionChains(browser.driver).key_down(Keys.SHIFT).send_keys(Keys.F10).key_up(Keys.SHIFT).perform()
     for _ in range(12):
         focused = browser.js("""
             const id = document.getElementById('qtcanvas').getAttribute('aria-activedescendant');
@@ -155,7 +156,11 @@ def flights(url, rounds):
             browser.keys(Keys.SPACE)
             browser.wait_control("button", "Pause", lambda seen: not seen["enabled"], FLIGHT_TIMEOUT_S, "both ended")
             results["nested"].append(worst_lateness_since(browser, mark))
-        toggle_unanimated(browser)
+        try:
+            toggle_unanimated(browser)
+        except RuntimeError as error:
+            print(f"unpaced flights not measured: {error}")
+            return results, ideal
         for _ in range(rounds):
             mark = len(browser.js("return window.benchLateness"))
             browser.press("Löschen")
@@ -194,6 +199,8 @@ def main():
     print(f"paced 800 km flight: ideal {ideal:.3f} s, ratio median {statistics.median(results['ratio']):.3f}, "
           f"range {min(results['ratio']):.3f}–{max(results['ratio']):.3f}")
     for kind in ("paced", "nested", "unpaced"):
+        if not results[kind]:
+            continue
         print(f"page's worst lateness during a {kind} flight: median {statistics.median(results[kind]):.1f} ms, "
               f"worst {max(results[kind]):.1f} ms")
     return 0

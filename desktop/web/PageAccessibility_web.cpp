@@ -56,7 +56,7 @@ enum PageState { Hidden = 1, Disabled = 2, ReadOnly = 4, Checked = 8 };
 
 // The ARIA role of a control's counterpart; none for what a screen reader needs no element for
 // (labels, which name their controls; the announcement board, which the live region replaces).
-const char *PageRole(QAccessible::Role role)
+const char *PageRole(QAccessible::Role role, bool named)
 {
     switch (role) {
     case QAccessible::Button:
@@ -82,9 +82,18 @@ const char *PageRole(QAccessible::Role role)
         return "menu";
     case QAccessible::MenuItem:
         return "menuitem";
+    // A widget of the program's own that draws (the drawing area) is a picture with its name; the
+    // unnamed ones only hold others.
+    case QAccessible::Client:
+        return named ? "img" : nullptr;
     default:
         return nullptr;
     }
+}
+
+const char *PageRole(QAccessibleInterface *control)
+{
+    return PageRole(control->role(), !control->text(QAccessible::Name).isEmpty());
 }
 
 class PageMirrorOfControls {
@@ -169,7 +178,7 @@ private:
             if (!child || !child->isValid())
                 continue;
             QAccessible::Id parentOfGrandchildren = mirroredParent;
-            if (PageRole(child->role())) {
+            if (PageRole(child)) {
                 const QAccessible::Id id = QAccessible::uniqueId(child);
                 Mirror(child, id, mirroredParent);
                 seen.insert(id);
@@ -198,7 +207,7 @@ private:
         }
         // Where the control lies on the canvas, in the page's pixels: the screen is the canvas.
         const QRect place = control->rect();
-        PageMirror(id, parent, PageRole(control->role()), control->text(QAccessible::Name).toUtf8().constData(),
+        PageMirror(id, parent, PageRole(control), control->text(QAccessible::Name).toUtf8().constData(),
                    control->text(QAccessible::Description).toUtf8().constData(), value.toUtf8().constData(), flags,
                    place.x(), place.y(), place.width(), place.height());
     }
@@ -223,7 +232,7 @@ private:
                     continue;
                 if (known != Parents.constEnd())
                     Mirror(changedControl, id, known.value());
-                else if (PageRole(changedControl->role()))
+                else if (PageRole(changedControl))
                     ScheduleRebuild();
             }
         });

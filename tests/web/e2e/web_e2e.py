@@ -290,6 +290,28 @@ def check_pause(browser):
     return f"Pause held the clock at {clock!r}, Weiter went on, Löschen stopped"
 
 
+def check_error_sentence(browser, url):
+    """A pasted word in the altitude field: the error box's sentence reaches the page's alert."""
+    browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": url.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    browser.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        navigator.clipboard.writeText('abc').then(() => done(true), (error) => done(String(error)));""")
+    browser.focus_on("textbox", "Höhe in km")
+    # The browser's paste event brings the text to Qt's clipboard (the field's key filter refuses
+    # Ctrl+V itself, as on the desktop); Shift+Insert then pastes it.
+    ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys("v").key_up(Keys.CONTROL).perform()
+    time.sleep(0.5)
+    ActionChains(browser.driver).key_down(Keys.SHIFT).send_keys(Keys.INSERT).key_up(Keys.SHIFT).perform()
+    sentence = "'abc' ist kein gültiger Gleitkommawert."
+    browser.wait("the error sentence in the page's alert", STATE, lambda state: state["alert"] == sentence,
+                 READOUT_TIMEOUT_S)
+    browser.keys(Keys.RETURN)
+    browser.wait("the error box closed by Return", CONTROL, lambda seen: seen is None or not seen["shown"],
+                 READOUT_TIMEOUT_S, "button", "OK")
+    return f"alert: {sentence!r}"
+
+
 def check_ende(browser):
     browser.press("Ende")
     browser.wait("the ended page", STATE, lambda state: state["ended"], READOUT_TIMEOUT_S)
@@ -444,6 +466,7 @@ def run(kind, folder, artifacts):
               ("Pause", lambda: check_pause(browser))]
     if kind == "chromium":
         checks.append(("accessibility tree", lambda: check_accessibility_tree(browser)))
+        checks.append(("error sentence", lambda: check_error_sentence(browser, url)))
     checks += [("Ende", lambda: check_ende(browser)),
                ("offline", lambda: check_offline(browser, server))]
     if kind == "chromium":

@@ -336,8 +336,10 @@ def check_offline(browser, server):
     if not isinstance(worker, list) or worker[0] != "activated" or not any(n.startswith("kreisbahnen-") for n in worker[1]):
         raise Failure(f"the service worker before going offline: {worker}")
     server.stop()
-    # "Kreisbahnen neu starten" on the ended page, with no server: only the worker can answer.
-    browser.driver.find_element("id", "neustart").click()
+    # "Kreisbahnen neu starten" on the ended page (or "Seite neu laden" where Ende failed, which that
+    # check reports), with no server: only the worker can answer.
+    again = "neustart" if browser.js(STATE)["ended"] else "nochmal"
+    browser.driver.find_element("id", again).click()
     browser.wait_running()
     browser.wait_control("textbox", "Geschwindigkeit", lambda seen: seen["text"] == speed_text(800), READOUT_TIMEOUT_S,
                          "the speed readout after starting again offline")

@@ -23,12 +23,12 @@
 EM_JS(void, PageSay, (const char *text), {
     if (window.kreisbahnenSay)
         window.kreisbahnenSay(UTF8ToString(text));
-});
+})
 
 EM_JS(void, PageAlert, (const char *text), {
     if (window.kreisbahnenAlert)
         window.kreisbahnenAlert(UTF8ToString(text));
-});
+})
 
 EM_JS(void, PageMirror,
       (unsigned id, unsigned parent, const char *role, const char *name, const char *description, const char *value,
@@ -37,17 +37,17 @@ EM_JS(void, PageMirror,
           if (window.kreisbahnenMirror)
               window.kreisbahnenMirror(id >>> 0, parent >>> 0, UTF8ToString(role), UTF8ToString(name),
                                        UTF8ToString(description), UTF8ToString(value), state, [ x, y, width, height ]);
-      });
+      })
 
 EM_JS(void, PageForget, (unsigned id), {
     if (window.kreisbahnenForget)
         window.kreisbahnenForget(id >>> 0);
-});
+})
 
 EM_JS(void, PageFocus, (unsigned id), {
     if (window.kreisbahnenFocus)
         window.kreisbahnenFocus(id >>> 0);
-});
+})
 
 namespace {
 

@@ -312,6 +312,12 @@ def check_error_sentence(browser, url):
     return f"alert: {sentence!r}"
 
 
+def check_keys_after_box(browser):
+    """As on the desktop, the keyboard goes on in the window once the box is closed."""
+    browser.focus_on("button", "Start")
+    return "Tab reaches Start after the box"
+
+
 def check_ende(browser):
     browser.press("Ende")
     browser.wait("the ended page", STATE, lambda state: state["ended"], READOUT_TIMEOUT_S)
@@ -468,11 +474,13 @@ def run(kind, folder, artifacts):
               ("Pause", lambda: check_pause(browser))]
     if kind == "chromium":
         checks.append(("accessibility tree", lambda: check_accessibility_tree(browser)))
-        checks.append(("error sentence", lambda: check_error_sentence(browser, url)))
     checks += [("Ende", lambda: check_ende(browser)),
                ("offline", lambda: check_offline(browser, server))]
     if kind == "chromium":
         checks.append(("touch", lambda: check_touch(browser)))
+        # Last, since the pasted word stays in the field.
+        checks.append(("error sentence", lambda: check_error_sentence(browser, url)))
+        checks.append(("keys after the error box", lambda: check_keys_after_box(browser)))
     try:
         for name, check in checks:
             try:

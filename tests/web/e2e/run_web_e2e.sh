@@ -29,7 +29,7 @@ fi
 
 status=0
 /usr/bin/python3 "$here/web_e2e.py" chromium "$folder" "$artifacts" || status=1
-xvfb-run --auto-servernum --server-args="-screen 0 1280x900x24" \
+xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
     /usr/bin/python3 "$here/web_e2e.py" webkit "$folder" "$artifacts" || status=1
 echo "screenshots and the console's log: $artifacts"
 exit "$status"

@@ -118,7 +118,9 @@ class Server:
 
 
 class Browser:
-    """One browser's WebDriver session on the page, with waits that report what they last saw."""
+    """One browser's WebDriver session on the page, with waits that report what they last saw. The
+    page is large enough for the whole window: on a smaller one its lower buttons lie below the
+    page's edge, out of a finger's reach."""
 
     def __init__(self, kind, artifacts):
         self.kind = kind
@@ -128,7 +130,7 @@ class Browser:
             options = webdriver.ChromeOptions()
             options.binary_location = "/usr/bin/chromium"
             for argument in ("--headless=new", "--no-sandbox", "--lang=de-DE", "--accept-lang=de-DE",
-                             "--window-size=1280,900", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+                             "--window-size=1280,1000", "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
                              f"--user-data-dir={self.profile}"):
                 options.add_argument(argument)
             options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
@@ -138,7 +140,7 @@ class Browser:
             options.binary_location = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
             options.add_argument("--automation")
             self.driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
-            self.driver.set_window_size(1280, 900)
+            self.driver.set_window_size(1280, 1000)
         self.driver.set_script_timeout(60 * SLOW)
 
     def quit(self):

@@ -436,6 +436,10 @@ def check_touch(browser):
                          "the Messreihe window after a tap")
     done.append("Start, Pause, Weiter, Löschen, INFO, Infobox schließen, Messreihe by taps")
     browser.screenshot("touch")
+    # Escape closes the Messreihe, and the keys are the main window's again.
+    browser.keys(Keys.ESCAPE)
+    browser.wait("the Messreihe closed by Escape", CONTROL, lambda seen: seen is None or not seen["shown"],
+                 READOUT_TIMEOUT_S, "button", "Tabelle kopieren")
     return "touch: " + "; ".join(done)
 
 

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Qt's bridge pads an insert whose length exceeds its text with whatever memory held, before the
-// text reaches us; a control character has no business in a line edit and is refused as a whole.
+// Qt 6.4 workaround: Qt 6.4's AT-SPI bridge pads an insert whose length exceeds its text with
+// whatever memory held, before the text reaches us; a control character has no business in a line
+// edit and is refused as a whole. Removable with the first Qt whose bridge inserts only the text
+// it was given: none up to Qt 6.4.2.
 bool HoldsControlCharacter(const QString &text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
@@ -73,8 +75,10 @@ void *AccessibleLineEdit::interface_cast(QAccessible::InterfaceType type)
     case QAccessible::TextInterface:
         return static_cast<QAccessibleTextInterface *>(this);
     case QAccessible::EditableTextInterface:
-        // Qt's bridge answers every edit with success, whatever the interface does with it: a
-        // read-only field offers no edits at all, so that an edit from outside is refused as one.
+        // Qt 6.4 workaround: Qt 6.4's AT-SPI bridge answers every edit with success, whatever the
+        // interface does with it: a read-only field offers no edits at all, so that an edit from
+        // outside is refused as one. Removable with the first Qt whose bridge tells a refused edit
+        // from one done: none up to Qt 6.4.2.
         return lineEdit()->isReadOnly() ? nullptr : static_cast<QAccessibleEditableTextInterface *>(this);
     default:
         return QAccessibleWidget::interface_cast(type);

@@ -14,6 +14,9 @@ class QWidget;
 // that reads the frame again when the window manager announces a new one: none up to Qt 6.4.2.
 QMargins WindowFrame(const QWidget &window);
 
+// The frame as Qt reports it: where the window system has no word of its own, the frame.
+QMargins FrameAsQtReports(const QWidget &window);
+
 // Tells when the window manager announces a new frame for a window. The window manager may do so
 // after it has moved and resized the window, so no move or resize event follows (X11 only).
 class WindowFrameWatcher : public QObject, public QAbstractNativeEventFilter {

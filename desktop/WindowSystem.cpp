@@ -12,15 +12,6 @@
 #include <cstring>
 #include <string>
 
-// With the xcb library (Linux and the like), the start-up decides before Qt where it can.
-#if defined(KREISBAHNEN_XCB)
-#include <xcb/xcb.h>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // Qt's own options -platform and -display (either also with two dashes), which win over the
@@ -81,83 +72,16 @@ void CatchPlatformFailure(QtMsgType type, const QMessageLogContext &context, con
     PreviousHandler(type, context, message);
 }
 
-#if defined(KREISBAHNEN_XCB)
-xcb_connection_t *Probe = nullptr;
-
-void CloseProbe()
-{
-    xcb_disconnect(Probe);
-    Probe = nullptr;
-}
-
-// Connects as Qt's xcb plugin will: same display (-display, else DISPLAY), same authority file. An X server whose last
-// client leaves resets, and refuses connections meanwhile (Xvfb, a bare xinit): the probe
-// stays connected until the application object's constructor has Qt's own connection.
-bool XDisplayAnswers()
-{
-    Probe = xcb_connect(DisplayOption, nullptr);
-    if (xcb_connection_has_error(Probe) != 0) {
-        CloseProbe();
-        return false;
-    }
-    qAddPreRoutine(CloseProbe);
-    return true;
-}
-
-// Connects to the socket the Wayland client library would use.
-bool WaylandDisplayAnswers()
-{
-    // A compositor that starts the program hands it a connected socket.
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
-        return true;
-    const char *name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name)
-        name = "wayland-0";
-    std::string path = name;
-    if (path.front() != '/') {
-        const char *runtimeDirectory = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtimeDirectory || !*runtimeDirectory)
-            return false;
-        path = std::string(runtimeDirectory) + '/' + path;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int socketDescriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socketDescriptor < 0)
-        return false;
-    const bool answers = connect(socketDescriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    close(socketDescriptor);
-    return answers;
-}
-#endif
-
 } // namespace
 
 bool ChooseWindowSystem(int argc, char *argv[])
 {
     PreviousHandler = qInstallMessageHandler(CatchPlatformFailure);
     ReadQtOptions(argc, argv);
-#if defined(KREISBAHNEN_XCB)
-    // The user's choice stands, and Qt reports when it fails.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || PlatformOption)
+    if (PickDisplayThatAnswers(PlatformOption, DisplayOption))
         return true;
-    if (XDisplayAnswers()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        return true;
-    }
-    // An X display named on the command line is the user's choice too.
-    if (DisplayOption || !WaylandDisplayAnswers()) {
-        SayNoDisplay();
-        return false;
-    }
-    // Qt itself picks Wayland only when WAYLAND_DISPLAY or the session type names it; its Wayland
-    // plugin, like any Wayland client, also finds a compositor on the default socket.
-    qputenv("QT_QPA_PLATFORM", "wayland");
-#endif
-    return true;
+    SayNoDisplay();
+    return false;
 }
 
 namespace {

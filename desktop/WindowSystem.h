@@ -21,3 +21,10 @@ bool ChooseWindowSystem(int argc, char *argv[]);
 // the Wayland platform and the user has not set QT_WAYLAND_CLIENT_BUFFER_INTEGRATION, it sets
 // "none". Call after ChooseWindowSystem, before the application object.
 void LeaveOutGraphicsBuffersOnWayland(int argc, char *argv[]);
+
+// The per-system part of ChooseWindowSystem (WindowSystem_xcb.cpp, WindowSystem_other.cpp): where
+// the system lets the program ask before Qt starts, picks the window system whose display answers
+// and sets QT_QPA_PLATFORM to it; the user's choice of a platform stands. Returns false where no
+// display answers, true where one does or where Qt's platform is left to find its own (and reports
+// itself when it fails). Each argument is Qt's option of that name, null where not given.
+bool PickDisplayThatAnswers(const char *platformOption, const char *displayOption);

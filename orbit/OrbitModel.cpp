@@ -102,7 +102,7 @@ double OrbitStep(double dt)
     OrbitState next;
     const double estimate = Advance<PlainArithmetic>(Orbit, next, dt);
     if (std::isfinite(next.Elapsed + next.PosX + next.PosY + estimate)) [[likely]] {
-        // Field by field: copying the whole state in and out measured 77 against 55 ns a step.
+        // Field by field: copying the whole state in and out costs more a step (bench/RESULTS.md).
         Orbit.TimeStep = next.TimeStep;
         Orbit.Elapsed = next.Elapsed;
         Orbit.AccX = next.AccX;

@@ -1,17 +1,18 @@
 #include "MeasurementWindow.h"
 
 #include "Accessibility.h"
-#include "ErrorBox.h"
+#include "DocumentSave.h"
+#include "HandlerBoundary.h"
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
+#include "ModalBox.h"
 #include "OrbitComparison.h"
 #include "ReadoutTexts.h"
 #include "SeriesExport.h"
+#include "WholeFile.h"
 
 #include <QAccessibleWidget>
-#include <QClipboard>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -27,7 +28,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -143,86 +145,98 @@ MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
 
 void MeasurementWindow::DeleteRows()
 {
-    try {
+    RunHandlerIn(this, [this] {
         QList<int> rows;
         for (const QModelIndex &index : Table->selectionModel()->selectedRows())
             rows << index.row();
         if (rows.isEmpty() && Table->currentIndex().isValid())
             rows << Table->currentIndex().row();
         Series->Remove(rows);
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void MeasurementWindow::DeleteAll()
 {
-    if (Series->rowCount() == 0)
-        return;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Messreihe"),
-                         QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()),
-                         QMessageBox::NoButton, this);
-    QPushButton *yes = question.addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
-    QPushButton *no = question.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    question.setDefaultButton(no);
-    question.setEscapeButton(no);
-    question.exec();
-    if (question.clickedButton() == yes)
-        Series->Clear();
+    RunHandlerIn(this, [this] {
+        if (Series->rowCount() == 0)
+            return;
+        auto question = std::make_unique<QMessageBox>(
+            QMessageBox::Question, QStringLiteral("Messreihe"),
+            QStringLiteral("Alle %1 Zeilen der Messreihe löschen?").arg(Series->rowCount()), QMessageBox::NoButton,
+            this);
+        QPushButton *yes = question->addButton(QStringLiteral("Alle löschen"), QMessageBox::DestructiveRole);
+        QPushButton *no = question->addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        question->setDefaultButton(no);
+        question->setEscapeButton(no);
+        // The box is this window's child: the answer never comes to a window that has gone.
+        ShowModalBox(std::move(question), [this, yes](QAbstractButton *clicked) {
+            RunHandlerIn(this, [this, yes, clicked] {
+                if (clicked == yes)
+                    Series->Clear();
+            });
+        });
+    });
 }
 
 void MeasurementWindow::CopyTable()
 {
-    try {
-        QGuiApplication::clipboard()->setMimeData(SeriesMimeData(*Series));
+    RunHandlerIn(this, [this] {
+        PutOnClipboard(SeriesMimeData(*Series));
         Announce(this, QStringLiteral("Tabelle kopiert"));
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
-QString MeasurementWindow::AskFileName(const QString &caption, const QString &name, const QString &filter)
+QString MeasurementWindow::KeepTableDocument(const DocumentOffer &offer, const QString &what,
+                                             const std::function<QByteArray()> &contents)
+{
+    const QString kept = KeepDocument(
+        this, offer, [&contents](const QString &) { return contents(); },
+        [&what](const QString &fileName, const QByteArray &bytes) { WriteWholeFile(bytes, fileName, what); });
+    if (!kept.isEmpty())
+        Folder = QFileInfo(kept).absolutePath();
+    return kept;
+}
+
+QString MeasurementWindow::DocumentsPath(const QString &name)
 {
     if (Folder.isEmpty()) {
         const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         Folder = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     }
-    return QFileDialog::getSaveFileName(this, caption, QDir(Folder).filePath(name), filter);
+    return QDir(Folder).filePath(name);
 }
 
 void MeasurementWindow::SaveCsv()
 {
-    const QString fileName = AskFileName(QStringLiteral("Als CSV speichern"), QStringLiteral("Messreihe.csv"),
-                                         QStringLiteral("CSV-Tabellen (*.csv)"));
-    if (!fileName.isEmpty())
-        SaveCsvTo(fileName);
+    RunHandlerIn(this, [this] {
+        KeepTableDocument({QStringLiteral("Als CSV speichern"), DocumentsPath(QStringLiteral("Messreihe.csv")),
+                           QStringLiteral("CSV-Tabellen (*.csv)")},
+                          QStringLiteral("Die Tabelle"), [this] { return SeriesCsv(*Series); });
+    });
 }
 
 void MeasurementWindow::SaveWorksheet()
 {
-    const QString fileName =
-        AskFileName(QStringLiteral("Arbeitsblatt als PDF speichern"), QStringLiteral("Arbeitsblatt Kreisbahnen.pdf"),
-                    QStringLiteral("PDF-Dokumente (*.pdf)"));
-    if (!fileName.isEmpty())
-        SaveWorksheetTo(fileName);
+    RunHandlerIn(this, [this] {
+        KeepTableDocument({QStringLiteral("Arbeitsblatt als PDF speichern"),
+                           DocumentsPath(QStringLiteral("Arbeitsblatt Kreisbahnen.pdf")),
+                           QStringLiteral("PDF-Dokumente (*.pdf)")},
+                          QStringLiteral("Das Arbeitsblatt"), [this] { return SeriesWorksheetPdf(*Series); });
+    });
 }
 
 void MeasurementWindow::SaveCsvTo(const QString &fileName)
 {
-    try {
+    RunHandlerIn(this, [this, &fileName] {
         SaveSeriesCsv(*Series, fileName);
         Folder = QFileInfo(fileName).absolutePath();
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void MeasurementWindow::SaveWorksheetTo(const QString &fileName)
 {
-    try {
+    RunHandlerIn(this, [this, &fileName] {
         SaveSeriesWorksheet(*Series, fileName);
         Folder = QFileInfo(fileName).absolutePath();
-    } catch (const std::exception &error) {
-        ShowErrorBox(this, QString::fromUtf8(error.what()));
-    }
+    });
 }

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <functional>
+
+struct DocumentOffer;
 class KeplerDiagram;
 class MeasurementSeries;
 class OrbitComparison;
@@ -17,12 +20,14 @@ class MeasurementWindow : public QWidget {
 public:
     explicit MeasurementWindow(MeasurementSeries *series, QWidget *parent = nullptr);
 
-    // Each handler shows a failure in the error box itself.
+    // Each handler runs inside the boundary every handler has (RunHandlerIn): a failure shows in
+    // the error box over this window.
     void DeleteRows();
     // Asks first; only "Alle löschen" in the question deletes.
     void DeleteAll();
     void CopyTable();
-    // Ask for the file in the desktop's save dialog; cancelled, they do nothing.
+    // Ask for the file in the desktop's save dialog (cancelled, they do nothing); in the browser
+    // the document is the browser's download.
     void SaveCsv();
     void SaveWorksheet();
     void SaveCsvTo(const QString &fileName);
@@ -39,7 +44,12 @@ public:
     KeplerDiagram *Diagram = nullptr;
 
 private:
-    QString AskFileName(const QString &caption, const QString &name, const QString &filter);
+    // The name in the folder the last file went to, the documents' folder at first.
+    QString DocumentsPath(const QString &name);
+    // Keeps the document made by contents as offered, naming it as what in a failure's message;
+    // returns where it went, empty where cancelled.
+    QString KeepTableDocument(const DocumentOffer &offer, const QString &what,
+                              const std::function<QByteArray()> &contents);
     MeasurementSeries *Series;
     // Where the last file went: the next one is offered the same folder.
     QString Folder;

@@ -3,7 +3,7 @@
 #include "KeplerDiagram.h"
 #include "MeasurementSeries.h"
 #include "OrbitComparison.h"
-#include "OrbitPicture.h"
+#include "WholeFile.h"
 
 #include <QBuffer>
 #include <QMimeData>
@@ -49,8 +49,8 @@ void PaintTable(QPainter &painter, const MeasurementSeries &series, const QRectF
             const QRectF cell(area.left() + column * columnWidth, area.top() + headerHeight + row * rowHeight,
                               columnWidth, rowHeight);
             painter.drawRect(cell);
-            const int alignment =
-                column == MeasurementSeries::PeriodShown ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter;
+            const auto alignment = static_cast<int>(
+                column == MeasurementSeries::PeriodShown ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
             painter.drawText(cell.adjusted(4, 0, -8, 0), alignment, series.CellText(row, column));
         }
     }

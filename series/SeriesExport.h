@@ -25,6 +25,6 @@ QByteArray SeriesCsv(const MeasurementSeries &series);
 // and the diagram of Kepler's third law.
 QByteArray SeriesWorksheetPdf(const MeasurementSeries &series);
 
-// Written whole or not at all; a failure throws PictureNotSaved with the German sentence.
+// Written whole or not at all; a failure throws FileNotWritten with the German sentence.
 void SaveSeriesCsv(const MeasurementSeries &series, const QString &fileName);
 void SaveSeriesWorksheet(const MeasurementSeries &series, const QString &fileName);

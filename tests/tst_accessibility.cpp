@@ -1,3 +1,4 @@
+#include "Announcements.h"
 #include "WindowFixture.h"
 
 #include "OrbitRun.h"
@@ -18,18 +19,6 @@ QAccessibleInterface *AccessibleOf(QObject *object)
     return accessible;
 }
 
-// The window's announcements: what a screen reader was last told to say, wherever the focus was.
-QStringList Announcements(TForm1 *form)
-{
-    QStringList said;
-    for (QWidget *child : form->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        QAccessibleInterface *accessible = AccessibleOf(child);
-        if (accessible->role() == QAccessible::Notification && child->isVisible())
-            said << accessible->text(QAccessible::Name);
-    }
-    return said;
-}
-
 // How a screen reader changes a field's text through its accessible interface.
 enum class AccessibleEdit { Insert, Replace, Value };
 
@@ -42,27 +31,6 @@ QWidget *AnnouncementBoardOf(TForm1 *form)
     }
     return nullptr;
 }
-
-// The name of each notification as it appears, in order: what a screen reader takes as news and
-// speaks. Qt sends a screen reader the news of a widget shown (ObjectShow) where it sends the
-// widget its Show event; on the offscreen platform it sends a screen reader nothing at all.
-class NotificationsAppearing : public QObject {
-public:
-    NotificationsAppearing() { QCoreApplication::instance()->installEventFilter(this); }
-
-    QStringList Names;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            QAccessibleInterface *accessible = AccessibleOf(watched);
-            if (accessible->role() == QAccessible::Notification)
-                Names << accessible->text(QAccessible::Name);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -183,16 +151,16 @@ void TestAccessibility::controlCharactersRefused()
 
     const auto form = OpenWindow();
     QAccessibleInterface *altitude = AccessibleOf(form->Edit2);
-    const auto apply = [&](const QString &text) {
+    const auto apply = [&](const QString &typed) {
         switch (edit) {
         case AccessibleEdit::Insert:
-            altitude->editableTextInterface()->insertText(3, text);
+            altitude->editableTextInterface()->insertText(3, typed);
             break;
         case AccessibleEdit::Replace:
-            altitude->editableTextInterface()->replaceText(0, 3, text);
+            altitude->editableTextInterface()->replaceText(0, 3, typed);
             break;
         case AccessibleEdit::Value:
-            altitude->setText(QAccessible::Value, text);
+            altitude->setText(QAccessible::Value, typed);
             break;
         }
     };
@@ -354,13 +322,13 @@ void TestAccessibility::tabSelectsTheWholeField()
 void TestAccessibility::announcements()
 {
     const auto form = OpenWindow();
-    QCOMPARE(Announcements(form.get()), QStringList());
+    QCOMPARE(Announcements(*form), QStringList());
 
     // A run at the fast end: the period is announced where the focus stays on "Start".
     form->ScrollBar2->setValue(form->ScrollBar2->maximum());
     form->Button1->setFocus();
     form->Button1Click();
-    QCOMPARE(Announcements(form.get()), QStringList({"Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
+    QCOMPARE(Announcements(*form), QStringList({"Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
     // What the field shows stays as it is.
     QCOMPARE(form->Edit4->text(), "1 : 40 : 52");
     QCOMPARE(QApplication::focusWidget(), form->Button1);
@@ -368,14 +336,14 @@ void TestAccessibility::announcements()
     // The info box announces nothing: the focus goes to its text, which a screen reader reads.
     QTest::keyClick(form->Button1, Qt::Key_Shift);
     form->Button2Click();
-    QCOMPARE(Announcements(form.get()), QStringList());
+    QCOMPARE(Announcements(*form), QStringList());
     QCOMPARE(QApplication::focusWidget(), form->Image2);
 
     // A run stopped by "Löschen" has no period to announce.
     Orbit.StopRequested = false;
     QTimer::singleShot(0, form->Button4, &QPushButton::click);
     form->Button1Click();
-    QCOMPARE(Announcements(form.get()), QStringList());
+    QCOMPARE(Announcements(*form), QStringList());
 }
 
 void TestAccessibility::everyRunAnnouncedAnew_data()
@@ -400,13 +368,13 @@ void TestAccessibility::everyRunAnnouncedAnew()
 
     const auto form = OpenWindow();
     form->ScrollBar2->setValue(form->ScrollBar2->maximum());
-    const NotificationsAppearing appearing;
+    const AnnouncementWatch appearing(form.get());
     for (const QString &altitude : altitudes) {
         form->Edit2->setText(altitude);
         form->Button1Click();
     }
     QCOMPARE(appearing.Names, heard);
-    QCOMPARE(Announcements(form.get()), QStringList{heard.back()});
+    QCOMPARE(Announcements(*form), QStringList{heard.back()});
 }
 
 void TestAccessibility::announcementsLeaveNothingBehind_data()
@@ -427,7 +395,7 @@ void TestAccessibility::announcementsLeaveNothingBehind()
     form->showMaximized();
     QTRY_VERIFY(form->windowHandle()->windowStates() & Qt::WindowMaximized);
     form->Pictures->CopyAction->trigger();
-    QCOMPARE(Announcements(form.get()), QStringList({"Bild kopiert"}));
+    QCOMPARE(Announcements(*form), QStringList({"Bild kopiert"}));
 
     if (then == "restore") {
         form->showNormal();
@@ -436,7 +404,7 @@ void TestAccessibility::announcementsLeaveNothingBehind()
         form->showNormal();
         QTRY_VERIFY(!(form->windowHandle()->windowStates() & Qt::WindowMaximized));
         form->Pictures->CopyAction->trigger();
-        QCOMPARE(Announcements(form.get()), QStringList({"Bild kopiert"}));
+        QCOMPARE(Announcements(*form), QStringList({"Bild kopiert"}));
         const QPoint to = form->pos() + QPoint(40, 30);
         form->move(to);
         QTRY_COMPARE(form->pos(), to);
@@ -446,7 +414,7 @@ void TestAccessibility::announcementsLeaveNothingBehind()
         QTest::mouseClick(form->Label1, Qt::LeftButton);
     }
 
-    QCOMPARE(Announcements(form.get()), QStringList());
+    QCOMPARE(Announcements(*form), QStringList());
     QWidget *board = AnnouncementBoardOf(form.get());
     QVERIFY(board);
     QVERIFY(!board->isVisible());

@@ -1,3 +1,4 @@
+#include "Announcements.h"
 #include "WindowFixture.h"
 
 #include "FakeRunClock.h"
@@ -98,34 +99,6 @@ bool Choose(QMenu *menu, const QString &text)
     }
     return false;
 }
-
-// Counts the announcements the window makes: each time its notification appears.
-class AnnouncementCounter : public QObject {
-public:
-    explicit AnnouncementCounter(QWidget *window)
-        : Window(window)
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            QAccessibleInterface *accessible =
-                widget && widget->parentWidget() == Window ? QAccessible::queryAccessibleInterface(widget) : nullptr;
-            if (accessible && accessible->role() == QAccessible::Notification)
-                ++Count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *Window;
-};
 
 bool HasNoMarks(const QImage &marks)
 {
@@ -771,7 +744,7 @@ void TestCommands::nestedStart()
     const auto window = OpenWindow();
     window->ScrollBar1->setValue(altitudeKm);
     window->ScrollBar2->setValue(speedPosition);
-    const AnnouncementCounter announcements(window.get());
+    const AnnouncementWatch announcements(window.get());
     // Paced, as a class sees it, on a clock that only the runs' waits move. The click is posted
     // at a read of the clock, just before the wait: handled by the wait, or by the next step.
     FakeRunClock clock(DefaultRunPace);
@@ -791,7 +764,7 @@ void TestCommands::nestedStart()
     // too, without a further step and without a period of its own.
     QCOMPARE(window->Edit4->text(), period);
     QCOMPARE(Orbit.Elapsed, elapsed);
-    QCOMPARE(announcements.Count, 1);
+    QCOMPARE(announcements.Names.size(), 1);
 }
 
 void TestCommands::pacedFlightSameFigures_data()
@@ -831,7 +804,7 @@ void TestCommands::pacedFlightSameFigures()
     const Figures paced = fly(DefaultRunPace);
 
     const double dt = TimeStepAt(speedPosition);
-    QCOMPARE(unpaced.elapsed, steps * dt);
+    QCOMPARE(unpaced.elapsed, static_cast<double>(steps) * dt);
     QCOMPARE(paced.elapsed, unpaced.elapsed);
     QCOMPARE(paced.period, unpaced.period);
     QCOMPARE(paced.marks, unpaced.marks);

@@ -1,3 +1,6 @@
+#include "Announcements.h"
+#include "FileSizeLimit.h"
+#include "FilesIn.h"
 #include "FlightRecord.h"
 #include "Kepler.h"
 #include "KeplerDiagram.h"
@@ -18,11 +21,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -50,11 +51,6 @@ QStringList Row(const MeasurementSeries &series, int row)
     for (int column = 0; column < MeasurementSeries::ColumnCount; ++column)
         cells << series.CellText(row, column);
     return cells;
-}
-
-QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Answers the question that the next modal box asks by the button with this text.
@@ -99,7 +95,8 @@ QColor AsSeenWithout(const QColor &colour, bool red)
         seenGreen = 0.29275 * r + 0.70725 * g;
         seenBlue = -0.02234 * r + 0.02234 * g + b;
     }
-    return QColor::fromRgbF(gamma(seenRed), gamma(seenGreen), gamma(seenBlue));
+    return QColor::fromRgbF(static_cast<float>(gamma(seenRed)), static_cast<float>(gamma(seenGreen)),
+                            static_cast<float>(gamma(seenBlue)));
 }
 
 double Distance(const QColor &a, const QColor &b)
@@ -184,7 +181,7 @@ void TestMeasurements::rowsFromRealFlights()
     QVERIFY2(std::abs(ratio / KeplerRatio - 1) < 0.0005, qPrintable(QString::number(ratio, 'f', 4)));
     QCOMPARE(series.CellText(0, MeasurementSeries::KeplerRatio), QLocale().toString(qRound64(ratio)));
     const double period = KeplerPeriod(OrbitRadius(altitude.toDouble()));
-    QVERIFY(std::abs(series.Rows().front().PeriodSeconds - period) < 1);
+    QVERIFY(std::abs(static_cast<double>(series.Rows().front().PeriodSeconds) - period) < 1);
 }
 
 void TestMeasurements::runsWithoutARow_data()
@@ -440,8 +437,9 @@ void TestMeasurements::failedSave_data()
                                                            << "den Ordner „{folder}/fehlt“ gibt es nicht";
     QTest::addRow("PDF onto a folder's name") << true << "{folder}/Ordner"
                                               << "unter diesem Namen steht schon ein Ordner";
+    // Past the limit of the file's size the system says EFBIG.
     QTest::addRow("PDF write breaks off") << true << "{folder}/alt.pdf"
-                                          << "auf dem Datenträger ist nicht genug Platz";
+                                          << "die Datei wäre größer, als dort erlaubt ist";
 }
 
 void TestMeasurements::failedSave()
@@ -465,25 +463,18 @@ void TestMeasurements::failedSave()
     MeasurementWindow window(&series);
     {
         ErrorBoxWatcher boxes;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit previous = limit;
-        if (breakOff) {
-            // Files may grow to 4 KB; a longer write fails instead of ending the program.
-            std::signal(SIGXFSZ, SIG_IGN);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            // Files may grow to 4 KB.
+            std::optional<FileSizeLimit> limit;
+            if (breakOff)
+                limit.emplace(4096);
+            if (worksheet)
+                window.SaveWorksheetTo(fileName);
+            else
+                window.SaveCsvTo(fileName);
         }
-        if (worksheet)
-            window.SaveWorksheetTo(fileName);
-        else
-            window.SaveCsvTo(fileName);
-        setrlimit(RLIMIT_FSIZE, &previous);
         const QString what = worksheet ? "Das Arbeitsblatt" : "Die Tabelle";
-        QString expectedReason = QString(reason).replace("{folder}", folder.path());
-        // Past the limit the system says EFBIG.
-        if (breakOff)
-            expectedReason = "die Datei wäre größer, als dort erlaubt ist";
+        const QString expectedReason = QString(reason).replace("{folder}", folder.path());
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("%1 konnte nicht gespeichert werden: „%2“, denn %3.")
                                                .arg(what, fileName, expectedReason)}));
         QVERIFY(boxes.Critical);
@@ -579,7 +570,7 @@ void TestMeasurements::diagramPointsAndCurve()
         // x and y in proportion to r and T along the axes.
         QCOMPARE((point.x() - layout.Plot.left()) / layout.Plot.width(), row.RadiusKm / 1000 / layout.MaxRadius);
         QCOMPARE((layout.Plot.bottom() - point.y()) / layout.Plot.height(),
-                 row.PeriodSeconds / 3600.0 / layout.MaxPeriod);
+                 static_cast<double>(row.PeriodSeconds) / 3600.0 / layout.MaxPeriod);
         // On the curve of Kepler's third law.
         QVERIFY2(DistanceToPolyline(point, layout.Curve) < 1, qPrintable(QString::number(i)));
     }
@@ -624,13 +615,8 @@ void TestMeasurements::windowBesideTheMainOne()
     window->Button1Click();
     QCOMPARE(series->Table->model()->rowCount(), 1);
     QCOMPARE(series->Table->model()->index(0, MeasurementSeries::PeriodShown).data().toString(), "1 : 40 : 52");
-    QStringList said;
-    for (QWidget *child : series->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
-        if (accessible->role() == QAccessible::Notification && child->isVisible())
-            said << accessible->text(QAccessible::Name);
-    }
-    QCOMPARE(said, QStringList({"Neue Zeile: Flug 1 in 800 km Höhe, Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
+    QCOMPARE(Announcements(*series),
+             QStringList({"Neue Zeile: Flug 1 in 800 km Höhe, Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
 
     // Escape closes it; Messreihe opens the same window again, its rows kept.
     series->Table->setFocus();

@@ -1,3 +1,6 @@
+#include "Announcements.h"
+#include "FileSizeLimit.h"
+#include "FilesIn.h"
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
@@ -15,9 +18,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
+#include <optional>
 #include <unistd.h>
 
 // The drawing area's picture taken away for a worksheet: copied through the area's context
@@ -179,23 +181,6 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-
-// What a screen reader was last told to say, wherever the focus was.
-QStringList Announcements(TForm1 &window)
-{
-    QStringList said;
-    for (QWidget *child : window.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
-        if (accessible && accessible->role() == QAccessible::Notification && child->isVisible())
-            said << accessible->text(QAccessible::Name);
-    }
-    return said;
-}
-
-QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 void FlyOnceRound(TForm1 &window)
 {
@@ -682,17 +667,13 @@ void TestOrbitPicture::failures()
     const QStringList readouts{window->Edit2->text(), window->Edit3->text(), window->Edit4->text()};
     {
         ErrorBoxWatcher boxes;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        const rlimit previous = limit;
-        if (breakOff) {
-            // Files may grow to 4 KB, and a longer write fails (EFBIG) instead of ending the program.
-            std::signal(SIGXFSZ, SIG_IGN);
-            limit.rlim_cur = 4096;
-            setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            // Files may grow to 4 KB.
+            std::optional<FileSizeLimit> limit;
+            if (breakOff)
+                limit.emplace(4096);
+            window->Pictures->SavePictureTo(fileName);
         }
-        window->Pictures->SavePictureTo(fileName);
-        setrlimit(RLIMIT_FSIZE, &previous);
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Das Bild konnte nicht gespeichert werden: „%1“, denn %2.")
                                                .arg(fileName, QString(reason).replace("{folder}", folder.path()))}));
         QVERIFY(boxes.Critical);

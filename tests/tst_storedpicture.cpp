@@ -21,7 +21,9 @@ QImage SourcePicture(const QString &fileName)
 int FirstDifferentRow(const QImage &image, const QImage &expected, int first = 0)
 {
     for (int row = first; row < image.height(); ++row) {
-        if (std::memcmp(image.constScanLine(row), expected.constScanLine(row), image.width() * 4) != 0)
+        if (std::memcmp(image.constScanLine(row), expected.constScanLine(row),
+                        static_cast<std::size_t>(image.width()) * 4)
+            != 0)
             return row;
     }
     return -1;

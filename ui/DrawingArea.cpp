@@ -1,6 +1,5 @@
 #include "DrawingArea.h"
 
-#include "ReadoutTexts.h"
 #include "StoredPicture.h"
 
 #include <QPaintEvent>
@@ -10,20 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr long double PixelsPerMetre = 8e-6L;
-constexpr qint64 OriginX = 400;
-constexpr qint64 OriginY = 399;
-
-// Rounds a scaled coordinate; anything beyond the reach of a pixel (or not a number) lands far outside.
-qint64 ScaledToPixels(double metres)
-{
-    const long double pixels = metres * PixelsPerMetre;
-    constexpr long double farOutside = 1e15L;
-    if (std::abs(pixels) < farOutside)
-        return RoundHalfEven(pixels);
-    return qint64(pixels < 0 ? -farOutside : farOutside);
-}
 
 // The device pixel at which a logical edge of the area lies, as Qt places a widget's repaints:
 // logical pixel c covers the device columns from DeviceEdge(c) up to DeviceEdge(c + 1). At a
@@ -92,16 +77,6 @@ void FillDevicePixels(QImage &picture, int column, int row, QRgb rgb, qreal rati
 constexpr int BandRows = 32;
 
 } // namespace
-
-qint64 MetresToPixelX(double x)
-{
-    return ScaledToPixels(x) + OriginX;
-}
-
-qint64 MetresToPixelY(double y)
-{
-    return OriginY - ScaledToPixels(y);
-}
 
 DrawingArea::DrawingArea(QWidget *parent)
     : QWidget(parent)

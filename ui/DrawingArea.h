@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AreaScale.h"
 #include "SatelliteMark.h"
 
 #include <QImage>
@@ -8,11 +9,6 @@
 
 #include <array>
 #include <optional>
-
-// Pixel column and row of a model position in metres: 125 km a pixel, the Earth's centre
-// at (400, 399), the model's y axis up. Far-off positions map far outside the area.
-qint64 MetresToPixelX(double x);
-qint64 MetresToPixelY(double y);
 
 // The picture of the Earth with the start marker and the trace drawn into it. Marks are kept
 // until RefreshArea, so any repaint the window system asks for shows them again. Controls
@@ -53,7 +49,7 @@ public:
     // background is shown as stored, at the first mark after the marks were cleared.
     int CanvasBuilds() const { return Builds; }
 
-    static constexpr int Side = 800;
+    static constexpr int Side = AreaSide;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

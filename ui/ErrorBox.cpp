@@ -1,8 +1,13 @@
 #include "ErrorBox.h"
 
+#include "ModalBox.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+
+#include <memory>
+#include <utility>
 
 QString ApplicationTitle()
 {
@@ -18,8 +23,9 @@ QString ErrorBoxText(const QString &message)
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message), QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
+                                             QMessageBox::Ok, parent);
     // Messages quote pasted text: read as markup it could load a file or make a live link.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    box->setTextFormat(Qt::PlainText);
+    ShowModalBox(std::move(box));
 }

@@ -10,5 +10,6 @@ QString ApplicationTitle();
 // The message as the user sees it in the error box: with a full stop at its end.
 QString ErrorBoxText(const QString &message);
 
-// Shows the message, as plain text, in a modal error box (stop icon, one OK button, the application's title).
+// Shows the message, as plain text, in a modal error box (stop icon, one OK button, the
+// application's title), until closed (ShowModalBox: in the browser the call returns at once).
 void ShowErrorBox(QWidget *parent, const QString &message);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FlightRecord.h"
 #include "Pacer.h"
 #include "RunPace.h"
 
 #include <cstdint>
+#include <optional>
 
 // Sets the orbit up from the altitude field, marks its start point and shows its speed.
 void InitOrbit();
@@ -12,7 +14,11 @@ void InitOrbit();
 // each step, at the pace SetRunPace set, and shows the period unless a handler asked the run to
 // stop or a Start during the run flew a run of its own (which showed its period itself). A
 // step's FloatingPointError ends the run and leaves it for the caller's handler to show.
-void RunOrbit();
+// Returns what was flown, with the figures the readouts now show, where it showed its period;
+// a stopped or interrupted run returns nothing. Where a flight ends after RunOrbit has returned
+// (in the browser, whose page cannot wait inside a handler), RunOrbit returns nothing and the
+// loop hands the flight's record to Form1->AddToMeasurements itself.
+std::optional<FlightRecord> RunOrbit();
 
 // The time step that the step slider gives at its position: a 200th of a second for each position.
 double TimeStepAt(int position);

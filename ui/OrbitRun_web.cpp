@@ -1,12 +1,9 @@
 #include "OrbitRun.h"
 
-#include "Accessibility.h"
 #include "FlightFrames.h"
-#include "FlightRecord.h"
-#include "MeasurementSeries.h"
 #include "OrbitModel.h"
 #include "ReadoutTexts.h"
-#include "TextConversion.h"
+#include "RunLoop.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -30,21 +27,19 @@ using namespace std::chrono;
 
 namespace {
 
-int RunPace = DefaultRunPace;
-Pacer::Clock RunClock = Pacer::SystemClock;
-Pacer::Wait RunWait = Pacer::WaitHandlingEvents;
-// Whether the runs wait as the page does (handing it back until the next step is due) or on a
+// Whether the runs wait as the page does (handing it back until the next step is due), or on a
 // clock a test or a benchmark put in, whose wait only moves that clock.
-bool WaitsForPage = true;
+bool WaitsForPage()
+{
+    using WaitFunction = void (*)(nanoseconds);
+    const WaitFunction *function = RunWaitSet().target<WaitFunction>();
+    return function && *function == &Pacer::WaitHandlingEvents;
+}
 
 // Counts the runs that have ended by their own loop, so that a flight can tell that a Start
 // during it flew a flight of its own to its end.
 unsigned long long RunsEnded = 0;
 
-// The speed the last set-up showed: the satellite's own changes as it flies.
-long double SetUpSpeed = 0;
-
-bool WithoutAnimation = false;
 bool Held = false;
 
 // The longest a burst of steps keeps the page from drawing and answering: half a frame, so that
@@ -59,7 +54,8 @@ constexpr milliseconds HeldLookInterval{16};
 class Flight {
 public:
     Flight()
-        : Pace(RunPace, RunClock, WaitsForPage ? Pacer::Wait([this](nanoseconds time) { WaitAsked = time; }) : RunWait)
+        : Pace(RunPaceSet(), RunClockSet(),
+               WaitsForPage() ? Pacer::Wait([this](nanoseconds time) { WaitAsked = time; }) : RunWaitSet())
     {
         Orbit.Elapsed = 0;
         if (Paced)
@@ -69,7 +65,7 @@ public:
     Flight &operator=(const Flight &) = delete;
 
     unsigned long long EndedBefore = RunsEnded;
-    bool Paced = RunPace > 0 && !WithoutAnimation;
+    bool Paced = RunsPaced();
     double Estimate = 0;
     // How long the pacer asked to wait after the last step, where the page does the waiting.
     std::optional<nanoseconds> WaitAsked;
@@ -86,21 +82,9 @@ std::vector<std::unique_ptr<Flight>> &Flights()
     return flights;
 }
 
-// Pause is offered while a run flies, and its caption says what it does next.
-void ShowHoldButton()
+void ShowHoldButtonNow()
 {
-    if (!Form1)
-        return;
-    QPushButton *button = Form1->Button6;
-    const bool flies = !Flights().empty();
-    // Disabled with the focus on it, the button would hand the focus on down the chain: it goes
-    // to Start instead, the command that comes next.
-    if (!flies && button->hasFocus())
-        Form1->Button1->setFocus(Qt::OtherFocusReason);
-    button->setEnabled(flies);
-    const QString caption = Held ? QStringLiteral("Weiter") : QStringLiteral("Pause");
-    if (button->text() != caption)
-        button->setText(caption);
+    ShowHoldButton(!Flights().empty(), Held);
 }
 
 void AdvanceFlights();
@@ -141,12 +125,13 @@ void EndTopFlight(bool nestedRunEnded)
     ++RunsEnded;
     if (Flights().empty())
         Held = false;
-    ShowHoldButton();
+    ShowHoldButtonNow();
     if (!Orbit.StopRequested && !nestedRunEnded && Form1) {
         const std::int64_t seconds = RoundHalfEven(estimate);
         ShowPeriod(seconds);
-        // Once per flight, with the figures the readouts now show.
-        Form1->Measurements->Add(RecordFlight(Orbit.Altitude, SetUpSpeed, seconds));
+        // Once per flight, with the figures the readouts now show: the Start's handler has
+        // long returned.
+        Form1->AddToMeasurements(RecordFlight(Orbit.Altitude, SpeedShownAtSetUp(), seconds));
     }
 }
 
@@ -164,7 +149,7 @@ public:
             Flights().pop_back();
             if (Flights().empty())
                 Held = false;
-            ShowHoldButton();
+            ShowHoldButtonNow();
         }
     }
     void Release() { Watched = nullptr; }
@@ -187,7 +172,7 @@ std::optional<milliseconds> AdvanceTopFlight()
         flight.Estimate = OrbitStep(TimeStepAt(Form1->ScrollBar2->value()));
         const bool traceRepainted = Form1->PaintBox1->PlotTracePoint(Orbit.PosX, Orbit.PosY);
         flight.Frames.AfterStep(flight.Paced ? flight.Pace.Now() : Pacer::SystemClock(), traceRepainted);
-        if (flight.Paced != (RunPace > 0 && !WithoutAnimation)) {
+        if (flight.Paced != RunsPaced()) {
             flight.Paced = !flight.Paced;
             if (flight.Paced)
                 flight.Pace.Start();
@@ -247,42 +232,22 @@ void AdvanceFlights()
 
 } // namespace
 
-void InitOrbit()
-{
-    Orbit.StopRequested = false;
-    Form1->PaintBox1->RefreshArea();
-    const long double altitudeKm = TextToReal(Form1->Edit2->text(), Form1->DecimalSeparator);
-    if (SetUpOrbit(altitudeKm))
-        WriteText(Form1->Edit2, QStringLiteral("50000"));
-    Form1->PaintBox1->DrawStartMarker(Orbit.PosX, Orbit.PosY);
-    SetUpSpeed = -Orbit.VelX;
-    Form1->Edit3->setText(QString::fromStdString(FormatSpeed(-Orbit.VelX, Form1->ThousandsSeparator.toStdString())));
-}
-
-void RunOrbit()
+std::optional<FlightRecord> RunOrbit()
 {
     // A new flight flies unheld, on top of any it interrupts; its first burst runs at once, in
-    // the click, as the desktop's first step does.
+    // the click, as the desktop's first step does. It ends later, in the loop's timer, which
+    // adds its row.
     Held = false;
     Flights().push_back(std::make_unique<Flight>());
-    ShowHoldButton();
+    ShowHoldButtonNow();
     AdvanceFlights();
-}
-
-double TimeStepAt(int position)
-{
-    return static_cast<double>(position / 200.0L);
-}
-
-void SetFlyWithoutAnimation(bool withoutAnimation)
-{
-    WithoutAnimation = withoutAnimation;
+    return std::nullopt;
 }
 
 void HoldRun(bool held)
 {
     Held = held && !Flights().empty();
-    ShowHoldButton();
+    ShowHoldButtonNow();
 }
 
 bool RunHeld()
@@ -293,28 +258,4 @@ bool RunHeld()
 bool RunFlies()
 {
     return !Flights().empty();
-}
-
-void SetRunPace(int stepsPerSecond)
-{
-    RunPace = stepsPerSecond;
-}
-
-void SetRunClock(Pacer::Clock clock, Pacer::Wait wait)
-{
-    using WaitFunction = void (*)(nanoseconds);
-    const WaitFunction *function = wait.target<WaitFunction>();
-    WaitsForPage = function && *function == &Pacer::WaitHandlingEvents;
-    RunClock = std::move(clock);
-    RunWait = std::move(wait);
-}
-
-void ShowPeriod(std::int64_t seconds)
-{
-    const QString period = QString::fromStdString(FormatPeriod(seconds));
-    Form1->Edit4->setText(period);
-    WriteText(Form1->Edit5, period);
-    // Where the focus stays on "Start", a screen reader hears the result all the same, in words:
-    // the colons of the shown text would be read aloud.
-    Announce(Form1, QStringLiteral("Umlaufdauer ") + QString::fromStdString(SpokenPeriod(seconds)));
 }

@@ -1,19 +1,20 @@
 #include "PictureCommands.h"
 
 #include "Accessibility.h"
+#include "DocumentSave.h"
 #include "OrbitPicture.h"
 #include "OrbitRun.h"
 #include "Unit1.h"
+#include "WholeFile.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QStandardPaths>
 
 PictureCommands::PictureCommands(TForm1 *window)
@@ -115,34 +116,44 @@ QString PictureCommands::SuggestedFileName() const
 void PictureCommands::CopyPicture()
 {
     Window->RunHandler([this] {
-        QGuiApplication::clipboard()->setImage(OrbitPicture());
+        auto *data = new QMimeData;
+        data->setImageData(OrbitPicture());
+        PutOnClipboard(data);
         Announce(Window, QStringLiteral("Bild kopiert"));
     });
 }
 
 void PictureCommands::SavePicture()
 {
-    QString fileName;
-    Window->RunHandler([this, &fileName] {
+    Window->RunHandler([this] {
         // Looked up when first needed, not at start.
         if (Folder.isEmpty()) {
             const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
             Folder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
         }
-        // The dialog's own event loop holds a run in progress, as an error box does.
-        fileName = QFileDialog::getSaveFileName(Window, QStringLiteral("Bild speichern"),
-                                                QDir(Folder).filePath(SuggestedFileName()),
-                                                QStringLiteral("PNG-Bilder (*.png)"));
+        const QString kept = KeepDocument(
+            Window,
+            {QStringLiteral("Bild speichern"), QDir(Folder).filePath(SuggestedFileName()),
+             QStringLiteral("PNG-Bilder (*.png)")},
+            [this](const QString &fileName) { return PicturePng(OrbitPicture(), fileName); },
+            [](const QString &fileName, const QByteArray &png) {
+                WriteWholeFile(png, fileName, QStringLiteral("Das Bild"));
+            });
+        if (!kept.isEmpty())
+            PictureKept(kept);
     });
-    if (!fileName.isEmpty())
-        SavePictureTo(fileName);
 }
 
 void PictureCommands::SavePictureTo(const QString &fileName)
 {
     Window->RunHandler([this, &fileName] {
         WritePicture(OrbitPicture(), fileName);
-        Folder = QFileInfo(fileName).absolutePath();
-        Announce(Window, QStringLiteral("Bild gespeichert: %1").arg(QuotedFileName(QFileInfo(fileName).fileName())));
+        PictureKept(fileName);
     });
+}
+
+void PictureCommands::PictureKept(const QString &fileName)
+{
+    Folder = QFileInfo(fileName).absolutePath();
+    Announce(Window, QStringLiteral("Bild gespeichert: %1").arg(QuotedFileName(QFileInfo(fileName).fileName())));
 }

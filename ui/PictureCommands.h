@@ -43,6 +43,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where the picture was kept: the next save starts there, and a screen reader hears the name.
+    void PictureKept(const QString &fileName);
     void DescribeArea();
 
     TForm1 *Window;

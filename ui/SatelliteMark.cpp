@@ -1,6 +1,6 @@
 #include "SatelliteMark.h"
 
-#include "DrawingArea.h"
+#include "AreaScale.h"
 
 #include <QFont>
 #include <QPainter>
@@ -57,8 +57,8 @@ void PaintArrow(QPainter &painter, QPointF from, QPoint tip, const QColor &colou
 } // namespace
 
 SatelliteMark::SatelliteMark(double x, double y, double velX, double velY, bool arrows)
-    : Centre(int(std::clamp<qint64>(MetresToPixelX(x), -DrawingArea::Side, 2 * DrawingArea::Side)),
-             int(std::clamp<qint64>(MetresToPixelY(y), -DrawingArea::Side, 2 * DrawingArea::Side)))
+    : Centre(int(std::clamp<qint64>(MetresToPixelX(x), -AreaSide, 2 * AreaSide)),
+             int(std::clamp<qint64>(MetresToPixelY(y), -AreaSide, 2 * AreaSide)))
     , Arrows(arrows)
 {
     if (arrows) {

@@ -18,7 +18,8 @@ QByteArrayView StoredBytes(const QString &path)
     // Packed by the build already, so stored as it is: the bytes lie in the program file, ready.
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    return QByteArrayView(resource.data(), resource.size());
+    // In the program's memory, so its size fits a size of that memory (32 bits in the browser).
+    return QByteArrayView(resource.data(), static_cast<qsizetype>(resource.size()));
 }
 
 StoredPictureRows::StoredPictureRows(QByteArrayView packed, int side)

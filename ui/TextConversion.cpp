@@ -156,7 +156,7 @@ long double TextToReal(const QString &text, const QString &decimalSeparator)
             number += '-';
         ++i;
     }
-    const auto signLength = qsizetype(number.size());
+    const std::size_t signLength = number.size();
     const qsizetype integerDigits = TakeDigits(text, i, number);
     qsizetype fractionDigits = 0;
     if (!decimalSeparator.isEmpty() && QStringView(text).mid(i).startsWith(decimalSeparator)) {

@@ -91,13 +91,6 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::ShowFailure(const std::exception &failure)
-{
-    // A rejected text's message is shown whole, even where a NUL in the text cuts what() short.
-    const auto *rejected = dynamic_cast<const ConversionError *>(&failure);
-    ShowErrorBox(this, rejected ? rejected->Message() : QString::fromUtf8(failure.what()));
-}
-
 void TForm1::ReadRegionalSettings()
 {
     const QLocale system = QLocale::system();
@@ -121,10 +114,17 @@ void TForm1::Button1Click()
         }
         return;
     }
-    RunHandler([] {
+    RunHandler([this] {
         InitOrbit();
-        RunOrbit();
+        // Once per flight that showed its period: a Start during the run adds its own row.
+        if (const auto flown = RunOrbit())
+            AddToMeasurements(*flown);
     });
+}
+
+void TForm1::AddToMeasurements(const FlightRecord &flown)
+{
+    Measurements->Add(flown);
 }
 
 void TForm1::ScrollBar1Change()

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "HandlerBoundary.h"
 #include "ui_Unit1.h"
 
 #include <QMainWindow>
 
-#include <exception>
 #include <memory>
 
+struct FlightRecord;
 class MeasurementSeries;
 class MeasurementWindow;
 class PictureCommands;
@@ -39,6 +40,10 @@ public:
     MeasurementSeries *Measurements = nullptr;
     std::unique_ptr<MeasurementWindow> MeasurementsWindow;
 
+    // Adds the row of a flight that showed its period, once per flight: a Start's own, or one the
+    // run loop ended after the Start's handler had returned.
+    void AddToMeasurements(const FlightRecord &flown);
+
     // Escape while the info box is shown: "Infobox schließen".
     QShortcut *InfoBoxEscape = nullptr;
 
@@ -50,13 +55,9 @@ public:
     // Every handler's boundary, the picture commands' too: a failure ends the handler's remaining
     // steps here, never inside Qt, and shows its message in the error box; the program goes on.
     template <typename Steps>
-    void RunHandler(Steps steps)
+    void RunHandler(Steps &&steps)
     {
-        try {
-            steps();
-        } catch (const std::exception &failure) {
-            ShowFailure(failure);
-        }
+        RunHandlerIn(this, steps);
     }
 
 public slots:
@@ -78,7 +79,6 @@ protected:
 
 private:
     void ReadRegionalSettings();
-    void ShowFailure(const std::exception &failure);
     // Empties what the last flight showed, which a new orbit makes stale: the period. A readout
     // that a flight writes is cleared here, and so whenever the altitude changes or on "Löschen".
     void ClearFlightReadouts();

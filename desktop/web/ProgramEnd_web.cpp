@@ -8,9 +8,11 @@ namespace {
 
 // The page that embeds the program may take over (its hook); otherwise the page's content gives
 // way to a short text with a link that loads the program afresh. Built from elements and
-// constant text, never from markup.
+// constant text, never from markup. JavaScript, which the C++ layout would break; the macro brings its own
+// semicolon.
+// clang-format off
 EM_JS(void, ShowProgramEnded, (), {
-    if (typeof window.kreisbahnenEnded == "function") {
+    if (typeof window.kreisbahnenEnded === "function") {
         window.kreisbahnenEnded();
         return;
     }
@@ -22,7 +24,8 @@ EM_JS(void, ShowProgramEnded, (), {
     text.appendChild(again);
     document.body.replaceChildren(text);
     document.title = "Kreisbahnen ist beendet";
-});
+})
+// clang-format on
 
 } // namespace
 

@@ -14,6 +14,8 @@ prefix=$(tools/web/build_qt.sh | tail -n1)
 # emcc needs Debian's Node modules (acorn); Qt's CMake files look for the SDK's layout, and the
 # toolchain file they load from there for emscripten's own folder.
 export NODE_PATH=/usr/share/nodejs
+# wasm-opt, run by the link, takes every core unless told.
+export BINARYEN_CORES=$jobs
 export EMSDK="$prefix/emsdk"
 export EMSCRIPTEN=/usr/share/emscripten
 

@@ -26,7 +26,8 @@ if ! {
         -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$source_dir/tools/windows/mingw-w64-x86_64.cmake" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/tests/windows/run_under_wine.sh" &&
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$source_dir/tests/windows/run_under_wine.sh" \
+        -DKREISBAHNEN_WARNINGS_AS_ERRORS=ON &&
         cmake --build "$build_dir" --parallel "$jobs"
 } >"$log" 2>&1; then
     tail -n 60 "$log" >&2

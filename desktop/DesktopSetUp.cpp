@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
 #include "BundledFonts.h"
+#include "FocusReturn.h"
 #include "PageAccessibility.h"
 #include "ProgramEnd.h"
 #include "QtTranslations.h"
@@ -20,4 +21,5 @@ void SetUpDesktop(QApplication &application)
     LoadQtTranslations(application);
     LoadBundledFonts();
     PrepareProgramEnd(application);
+    PrepareFocusReturn(application);
 }

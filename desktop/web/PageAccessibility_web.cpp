@@ -1,11 +1,13 @@
 #include "PageAccessibility.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMessageBox>
 #include <QRect>
+#include <QScrollBar>
 #include <QSet>
 #include <QString>
 #include <QTimer>
@@ -91,6 +93,17 @@ const char *PageRole(QAccessible::Role role, bool named)
     }
 }
 
+// A scroll area's own scroll bar (it sits in a container of the area), not a scroll bar inside
+// the area's content such as the height's.
+bool ScrollsAnArea(const QObject *object)
+{
+    for (const QObject *up = object ? object->parent() : nullptr; up; up = up->parent()) {
+        if (const auto *area = qobject_cast<const QAbstractScrollArea *>(up))
+            return area->verticalScrollBar() == object || area->horizontalScrollBar() == object;
+    }
+    return false;
+}
+
 const char *PageRole(QAccessibleInterface *control)
 {
     return PageRole(control->role(), !control->text(QAccessible::Name).isEmpty());
@@ -116,6 +129,12 @@ public:
             Focus(event->accessibleInterface());
             break;
         case QAccessible::ValueChanged:
+            // A scroll bar moves every control it scrolls: their places for a finger and for a
+            // screen reader's touch exploration are walked afresh.
+            if (ScrollsAnArea(event->object()))
+                ScheduleRebuild();
+            Refresh(event->accessibleInterface());
+            break;
         case QAccessible::TextUpdated:
         case QAccessible::TextInserted:
         case QAccessible::TextRemoved:

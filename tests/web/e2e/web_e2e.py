@@ -320,6 +320,18 @@ def check_keys_after_box(browser):
     return "Tab reaches Start after the box"
 
 
+def check_keys_after_measurements(browser):
+    """The Messreihe opened and closed from the keyboard: the keys are the main window's again."""
+    browser.press("Messreihe")
+    browser.wait_control("button", "Tabelle kopieren", lambda seen: seen["shown"], READOUT_TIMEOUT_S,
+                         "the Messreihe window after Space on Messreihe")
+    browser.keys(Keys.ESCAPE)
+    browser.wait("the Messreihe closed by Escape", CONTROL, lambda seen: seen is None or not seen["shown"],
+                 READOUT_TIMEOUT_S, "button", "Tabelle kopieren")
+    browser.focus_on("button", "Start")
+    return "Tab reaches Start after the Messreihe"
+
+
 def check_ende(browser):
     browser.press("Ende")
     browser.wait("the ended page", STATE, lambda state: state["ended"], READOUT_TIMEOUT_S)
@@ -443,6 +455,48 @@ def check_touch(browser):
     return "touch: " + "; ".join(done)
 
 
+def within_page(seen, height):
+    top, bottom = seen["place"][1], seen["place"][1] + seen["place"][3]
+    return seen["shown"] and top >= 0 and bottom <= height
+
+
+def check_small_page(url):
+    """A Chromebook's or an iPad's page in landscape, lower than the window's content: the window's
+    scroll bar, drawn by a finger, brings Pause and Messreihe into the page, and a tap reaches them."""
+    width, height = 1280, 757
+    browser = Browser("chromium", None)
+    try:
+        browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        browser.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        browser.driver.get(url)
+        browser.wait_running()
+        below = browser.control("button", "Messreihe")
+        if within_page(below, height):
+            raise Failure(f"Messreihe already within a {height} px page: {below}; the check shows nothing")
+        bar = browser.wait("the window's scroll bar", """
+            return [...document.querySelectorAll('#qtcanvas [role=slider]')]
+                .map((e) => (e.dataset.place || '').split(' ').map(Number))
+                .find((p) => p[3] > p[2] * 10) || null;""", lambda seen: seen is not None, READOUT_TIMEOUT_S)
+        x, y, bar_width, _ = bar
+        # The finger on the handle at the bar's top, drawn down to the page's lower edge.
+        touch(browser, "touchStart", x + bar_width / 2, y + bar_width * 2)
+        for target in range(int(y + bar_width * 2) + 60, height - 10, 60):
+            touch(browser, "touchMove", x + bar_width / 2, target)
+            time.sleep(0.05)
+        touch(browser, "touchMove", x + bar_width / 2, height - 10)
+        touch(browser, "touchEnd", x + bar_width / 2, height - 10)
+        for name in ("Pause", "Messreihe"):
+            browser.wait_control("button", name, lambda seen: within_page(seen, height), READOUT_TIMEOUT_S,
+                                 f"{name} within the {height} px page after the scroll bar was drawn")
+        tap(browser, "button", "Messreihe")
+        browser.wait_control("button", "Tabelle kopieren", lambda seen: seen["shown"], READOUT_TIMEOUT_S,
+                             "the Messreihe window after a tap in the scrolled window")
+        return f"{width} × {height} page: the scroll bar drawn by a finger, Pause and Messreihe in reach, Messreihe tapped"
+    finally:
+        browser.quit()
+
+
 def check_ipad_keyboard(url):
     """What Qt 6.4 does where the browser says it runs on an iPad: a tap on the altitude field
     focuses a text input, which is what opens Safari's on-screen keyboard, and the keys typed
@@ -480,7 +534,8 @@ def run(kind, folder, artifacts):
               ("Pause", lambda: check_pause(browser))]
     if kind == "chromium":
         checks.append(("accessibility tree", lambda: check_accessibility_tree(browser)))
-    checks += [("Ende", lambda: check_ende(browser)),
+    checks += [("keys after the Messreihe", lambda: check_keys_after_measurements(browser)),
+               ("Ende", lambda: check_ende(browser)),
                ("offline", lambda: check_offline(browser, server))]
     if kind == "chromium":
         checks.append(("touch", lambda: check_touch(browser)))
@@ -509,13 +564,15 @@ def run(kind, folder, artifacts):
         server = Server(folder)
         url = server.start()
         try:
-            results.append(f"PASS chromium iPad keyboard: {check_ipad_keyboard(url)}")
-        except Exception as error:
-            failed.append("iPad keyboard")
-            results.append(f"FAIL chromium iPad keyboard: {error}")
+            for name, check in (("iPad keyboard", check_ipad_keyboard), ("small page", check_small_page)):
+                try:
+                    results.append(f"PASS chromium {name}: {check(url)}")
+                except Exception as error:
+                    failed.append(name)
+                    results.append(f"FAIL chromium {name}: {error}")
+                print(results[-1], flush=True)
         finally:
             server.stop()
-        print(results[-1], flush=True)
     return failed
 
 

@@ -11,7 +11,9 @@
 // the arrows switched on sees them. After the rounds, one flight at 800 km is held with Pause for
 // two seconds: the process's CPU time while it holds, as a share of one core.
 //
-// usage: bench_pace [rounds] (default 3), after one flight at 800 km that warms up and is left out
+// usage: bench_pace [rounds] [--without-arrows] (default 3 rounds), after one flight at 800 km that
+// warms up and is left out; --without-arrows flies with the marker and the clock alone, which
+// tells what the arrows cost.
 // Needs a window manager or compositor that maximises the window, as the program shows it;
 // bench/run_benchmarks.sh runs it on each window system and at 150 %.
 #include "Figures.h"
@@ -32,6 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <time.h>
@@ -159,6 +162,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     WriteFiguresWithFullStop();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool arrows = !(argc > 2 && std::strcmp(argv[2], "--without-arrows") == 0);
 
     SetRunPace(Pace);
     SetRunClock([] { return StepTimes.emplace_back(Clock::now()); });
@@ -169,7 +173,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     form.ScrollBar2->setValue(50);
-    form.Pictures->ArrowsAction->setChecked(true);
+    form.Pictures->ArrowsAction->setChecked(arrows);
 
     // The program's first Start lays out and paints what it never has before, slower than any
     // later one: a warm-up flight, left out, so that the rounds tell the pace of the flights a
@@ -190,9 +194,10 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    std::printf("platform %s, window %d x %d, device pixel ratio %.2f, %d steps a second, median of %d rounds:\n",
+    std::printf("platform %s, window %d x %d, device pixel ratio %.2f, %d steps a second, arrows %s, median of %d "
+                "rounds:\n",
                 qPrintable(QGuiApplication::platformName()), form.width(), form.height(), form.devicePixelRatioF(),
-                Pace, rounds);
+                Pace, arrows ? "on" : "off", rounds);
     std::printf("  %-10s %12s %8s %14s %20s\n", "", "wall ratio", "CPU", "longest gap", "99 % steps/frame");
     for (std::size_t i = 0; i < std::size(Flights); ++i) {
         const auto &samples = results[i];

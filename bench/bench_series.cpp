@@ -6,6 +6,7 @@
 #include "MeasurementSeries.h"
 #include "MeasurementWindow.h"
 #include "SeriesExport.h"
+#include "Worksheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ int main(int argc, char **argv)
             });
         Fill(series, rows);
         QByteArray pdf;
-        const double worksheet = MedianMilliseconds([&] { pdf = SeriesWorksheetPdf(series); });
+        const double worksheet = MedianMilliseconds([&] { pdf = SeriesWorksheetPdf(series, WorksheetKind::Solution); });
         QByteArray csv;
         const double table = MedianMilliseconds([&] { csv = SeriesCsv(series); });
         std::printf("%2d rows: the last row arriving in the open window %.2f ms; worksheet %.1f ms, "

@@ -385,7 +385,7 @@ int main(int argc, char *argv[])
             std::printf(" %26s\n", valgrind ? "(callgrind failed)" : "(no valgrind)");
     }
     std::printf(
-        "  (x: kreisbahnen's figure divided by the row's; goals against the same-size window: start-up <= 1.3,\n"
+        "  (x: kreisbahnen's figure divided by the row's; goals against the same-size window: start-up <= 1.2,\n"
         "   peak resident memory <= 1.2)\n");
     XCloseDisplay(display);
     return 0;

@@ -1,6 +1,9 @@
 #include "ApplicationIcon.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -17,8 +20,15 @@ QIcon ApplicationIcon()
     static const bool registered = (RegisterIcons(), true);
     Q_UNUSED(registered);
     QIcon compiledIn;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        compiledIn.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        // Read as the PNGs they are: a reader left to find out the format itself first loads
+        // every image plugin Qt has to ask it, which costs the start more memory than the icon.
+        QImageReader reader(QStringLiteral(":/icons/%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            compiledIn.addPixmap(QPixmap::fromImage(image));
+    }
     return QIcon::fromTheme(QString::fromLatin1(ApplicationId), compiledIn);
 }
 

@@ -7,6 +7,7 @@
 #include "PageAccessibility.h"
 #include "ProgramEnd.h"
 #include "QtTranslations.h"
+#include "TextDrags.h"
 
 #include <QApplication>
 #include <QString>
@@ -22,4 +23,5 @@ void SetUpDesktop(QApplication &application)
     LoadBundledFonts();
     PrepareProgramEnd(application);
     PrepareFocusReturn(application);
+    KeepDragsFromStarting();
 }

@@ -1,49 +1,81 @@
 #pragma once
 
+#include "FlightRecord.h"
+#include "KeplerLaw.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QList>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
+#include <QStringList>
+
+#include <optional>
 
 class MeasurementSeries;
 class QPainter;
 
-// The diagram of Kepler's third law: each row's period T against its orbit radius r, and the
-// curve T = 2π √(r³ / GM) that they lie on. r is drawn in 1,000 km, T in hours.
+// Which powers of the period and of the radius the diagram of Kepler's third law plots: T, T² or
+// T³ up, r, r² or r³ across. T over r shows the law's curve; T² over r³ a line through the origin.
+struct KeplerAxes {
+    int PeriodPower = 1; // 1 to 3
+    int RadiusPower = 1; // 1 to 3
+
+    bool ShowsLine() const { return PeriodPower == 2 && RadiusPower == 3; }
+    bool ShowsCurve() const { return PeriodPower == 1 && RadiusPower == 1; }
+    friend bool operator==(const KeplerAxes &, const KeplerAxes &) = default;
+};
+
+// The axes' titles with their units: "Umlaufdauer T (h)", "T² (h²)", "r³ ((1000 km)³)".
+QString PeriodAxisTitle(int power);
+QString RadiusAxisTitle(int power);
+
+struct KeplerDiagramOptions {
+    QColor Ink = Qt::black;
+    QColor Paper = Qt::white;
+    // Without them, an empty grid with the axes for pupils to plot their own rows on.
+    bool ShowPoints = true;
+    bool ShowLaw = true; // the curve for T over r, the fitted line and its slope for T² over r³
+};
+
+// Where everything goes: the axes run in h^PeriodPower and (1000 km)^RadiusPower from zero past
+// the largest row (without rows, past the program's largest height). Without the law (law
+// false), no curve, line or label, and no room kept for them.
 class KeplerDiagramLayout {
 public:
-    KeplerDiagramLayout(const MeasurementSeries &series, const QRectF &area, double labelHeight);
+    KeplerDiagramLayout(const QList<FlightRecord> &rows, KeplerAxes axes, const QRectF &area,
+                        const QFontMetricsF &metrics, bool law = true);
 
-    QRectF Plot;           // the axes' box, in pixels
-    double MaxRadius = 0;  // 1,000 km at the right end of the r axis
-    double MaxPeriod = 0;  // hours at the top of the T axis
-    double RadiusStep = 0; // between the axes' ticks
-    double PeriodStep = 0;
+    KeplerAxes Axes;
+    QRectF Plot;      // the axes' box, in pixels
+    double MaxX = 0;  // at the right end of the horizontal axis, in its unit
+    double MaxY = 0;  // at the top of the vertical axis
+    double XStep = 0; // between the axes' ticks
+    double YStep = 0;
+    QList<QRectF> TickLabels; // both axes'
+    QList<double> XTicks;
+    QList<double> YTicks;
 
+    // A row's point from its radius in km and its period in s.
     QPointF At(double radiusKm, double periodSeconds) const;
-    QList<QPointF> Points; // the rows', in their order
-    QPolygonF Curve;       // from the Earth's surface to the r axis's end
+    QList<QPointF> Points;          // the rows', in their order
+    QPolygonF Curve;                // T over r: from the Earth's surface to the axis's end
+    std::optional<KeplerLine> Line; // T² over r³, with rows: the fitted line through the origin
+    QLineF LineDrawn;               // from the origin to the plot's edge
+    QRectF LawLabel;                // the formula or the slope, above the axes' box
+    QStringList LawText;            // its lines
 };
 
-void PaintKeplerDiagram(QPainter &painter, const MeasurementSeries &series, const QRectF &area, const QColor &ink,
-                        const QColor &paper);
+// The diagram in area, for the window and the worksheet alike.
+void PaintKeplerDiagram(QPainter &painter, const QRectF &area, const QList<FlightRecord> &rows, KeplerAxes axes,
+                        const KeplerDiagramOptions &options = {});
 
-// The diagram in words, for a screen reader: the axes, the curve and every point.
-QString DescribeKeplerDiagram(const MeasurementSeries &series);
+// The slope's lines as the diagram writes them beside the line.
+QStringList KeplerLineText(const KeplerLine &line);
 
-// The diagram on the window, redrawn whenever the series changes.
-class KeplerDiagram : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit KeplerDiagram(const MeasurementSeries *series, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {420, 320}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void SeriesChanged();
-    const MeasurementSeries *Series;
-};
+// The diagram in words, for a screen reader: the axes, the curve or the line with its slope, and
+// every point.
+QString DescribeKeplerDiagram(const MeasurementSeries &series, KeplerAxes axes = {});

@@ -1,5 +1,6 @@
 #include "MeasurementSeries.h"
 
+#include "KeplerLaw.h"
 #include "ReadoutTexts.h"
 
 #include <algorithm>
@@ -64,6 +65,9 @@ QString MeasurementSeries::CellText(int row, int column, bool grouped) const
     case KeplerRatio:
         // About 99,000 in these units: whole numbers show the law as well as any decimals would.
         return locale.toString(static_cast<qlonglong>(RoundHalfEven(record.KeplerRatio)));
+    case EarthMass:
+        // Three digits, as the constants G and the rounded period allow: about 5,97.
+        return locale.toString(EarthMassFromRow(record), 'f', 2);
     default:
         return {};
     }
@@ -86,6 +90,8 @@ QString MeasurementSeries::HeaderText(int column)
         return QStringLiteral("Bahnradius r (km)");
     case KeplerRatio:
         return QStringLiteral("T² / r³ (s² / (1000 km)³)");
+    case EarthMass:
+        return QStringLiteral("Erdmasse M (10²⁴ kg)");
     default:
         return {};
     }
@@ -120,8 +126,14 @@ QVariant MeasurementSeries::headerData(int section, Qt::Orientation orientation,
 {
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    if (orientation == Qt::Horizontal)
-        return HeaderText(section);
+    if (orientation == Qt::Horizontal) {
+        // On the screen the unit goes on a line of its own, so that the table fits beside the
+        // flight; a screen reader hears the header in one.
+        QString header = HeaderText(section);
+        if (const qsizetype unit = header.indexOf(QStringLiteral(" (")); role == Qt::DisplayRole && unit > 0)
+            header[unit] = u'\n';
+        return header;
+    }
     // The flight's number, as the class counts them.
     return QString::number(section + 1);
 }

@@ -12,7 +12,17 @@ class MeasurementSeries : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Column { Altitude, SpeedMs, SpeedKmh, PeriodShown, PeriodSeconds, Radius, KeplerRatio, ColumnCount };
+    enum Column {
+        Altitude,
+        SpeedMs,
+        SpeedKmh,
+        PeriodShown,
+        PeriodSeconds,
+        Radius,
+        KeplerRatio,
+        EarthMass,
+        ColumnCount
+    };
 
     explicit MeasurementSeries(QObject *parent = nullptr);
 

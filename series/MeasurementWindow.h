@@ -1,15 +1,20 @@
 #pragma once
 
+#include "KeplerDiagram.h"
+#include "Worksheet.h"
+
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 
 struct DocumentOffer;
-class KeplerDiagram;
+class FramedGeometry;
 class MeasurementSeries;
-class OrbitComparison;
+class QComboBox;
 class QPushButton;
 class QTableView;
+class SeriesPicture;
 
 // The window "Messreihe": the series of flights as a table, their orbits side by side and
 // Kepler's third law, with the commands that take the table and a worksheet away. It stands
@@ -27,11 +32,21 @@ public:
     void DeleteAll();
     void CopyTable();
     // Ask for the file in the desktop's save dialog (cancelled, they do nothing); in the browser
-    // the document is the browser's download.
+    // the document is the browser's download. The worksheet asks first which sheet: the pupils'
+    // or the solution.
     void SaveCsv();
     void SaveWorksheet();
     void SaveCsvTo(const QString &fileName);
-    void SaveWorksheetTo(const QString &fileName);
+    void SaveWorksheetTo(const QString &fileName, WorksheetKind kind);
+
+    // The diagram's axes, as chosen in its two lists.
+    KeplerAxes Axes() const { return Chosen; }
+    void SetAxes(KeplerAxes axes);
+
+    // Shows the window beside the flight, whose controls take flight on the screen (keep: those
+    // never to be covered): the first time in the free space beside them, later where the user
+    // last left it.
+    void ShowBeside(const QRect &flight, const QRect &keep);
 
     QTableView *Table = nullptr;
     QPushButton *DeleteRowsButton = nullptr;
@@ -40,8 +55,13 @@ public:
     QPushButton *SaveCsvButton = nullptr;
     QPushButton *SaveWorksheetButton = nullptr;
     QPushButton *CloseButton = nullptr;
-    OrbitComparison *Comparison = nullptr;
-    KeplerDiagram *Diagram = nullptr;
+    SeriesPicture *Comparison = nullptr;
+    SeriesPicture *Diagram = nullptr;
+    QComboBox *PeriodAxis = nullptr; // "Hochachse": T, T², T³
+    QComboBox *RadiusAxis = nullptr; // "Rechtsachse": r, r², r³
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // The name in the folder the last file went to, the documents' folder at first.
@@ -53,4 +73,8 @@ private:
     MeasurementSeries *Series;
     // Where the last file went: the next one is offered the same folder.
     QString Folder;
+    KeplerAxes Chosen;
+    FramedGeometry *Placement = nullptr;
+    // Where the user left the window when it was last closed; empty before.
+    QRect LeftAt;
 };

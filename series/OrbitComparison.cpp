@@ -2,13 +2,14 @@
 
 #include "MeasurementSeries.h"
 #include "OrbitModel.h"
+#include "SeriesColours.h"
 
-#include <QPaintEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -18,38 +19,33 @@ constexpr double EarthRadiusKm = static_cast<double>(EarthRadius / MetresPerKilo
 // Room left round the largest circle for its label.
 constexpr double Margin = 0.2;
 
-} // namespace
-
-QColor OrbitColour(int row)
+double Overlap(const QRectF &box, const QList<QRectF> &taken)
 {
-    // Okabe and Ito's colours without their yellow and their black, which vanish on white or on
-    // a dark theme's background, and without their reddish purple, which red-green colour blind
-    // eyes hardly tell from their blue.
-    static constexpr std::array<QRgb, 5> colours{0x0072B2, 0xE69F00, 0x009E73, 0xD55E00, 0x56B4E9};
-    return QColor(colours[static_cast<std::size_t>(row) % colours.size()]);
-}
-
-namespace {
-
-// The heights of the series, each once, in the order first flown.
-QList<double> Heights(const MeasurementSeries &series)
-{
-    QList<double> heights;
-    for (const FlightRecord &row : series.Rows()) {
-        if (!heights.contains(row.AltitudeKm))
-            heights.append(row.AltitudeKm);
+    double overlap = 0;
+    for (const QRectF &other : taken) {
+        const QRectF both = box.intersected(other);
+        overlap += both.width() * both.height();
     }
-    return heights;
+    return overlap;
+}
+
+// Where a label of this size goes for the dot at angle on a circle: just outside it, however the
+// text's box meets the circle, pushed out by steps label heights more, and never beyond the area.
+QRectF LabelBoxAt(const QPointF &centre, double radius, double angle, int steps, const QSizeF &size, const QRectF &area,
+                  double gap)
+{
+    const QPointF outwards(std::cos(angle), -std::sin(angle));
+    const double reach = size.width() / 2 * std::abs(outwards.x()) + size.height() / 2 * std::abs(outwards.y());
+    QRectF box(QPointF(), size);
+    box.moveCenter(centre + outwards * (radius + reach + gap + steps * size.height()));
+    return box.translated(std::clamp(box.left(), area.left(), area.right() - box.width()) - box.left(),
+                          std::clamp(box.top(), area.top(), area.bottom() - box.height()) - box.top());
 }
 
 } // namespace
 
-QColor RowColour(const MeasurementSeries &series, int row)
-{
-    return OrbitColour(static_cast<int>(Heights(series).indexOf(series.Rows().at(row).AltitudeKm)));
-}
-
-OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area)
+OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area,
+                                       const QFontMetricsF &metrics)
 {
     OrbitComparisonLayout layout;
     layout.Centre = area.center();
@@ -58,23 +54,43 @@ OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QR
         largest = std::max(largest, row.RadiusKm);
     const double scale = std::min(area.width(), area.height()) / 2 * (1 - Margin) / largest;
     layout.EarthRadius = EarthRadiusKm * scale;
-    // A height flown again shares its circle's colour and label: one label for each height.
-    const QList<double> heights = Heights(series);
+    QList<QRectF> taken;
+    const QSizeF earthText = metrics.size(0, QStringLiteral("Erde"));
+    if (layout.EarthRadius * 2 > earthText.width() + 4) {
+        layout.EarthLabel = QRectF(QPointF(), earthText);
+        layout.EarthLabel.moveCenter(layout.Centre);
+        taken.append(layout.EarthLabel);
+    }
+    const double gap = std::max(2.0, std::min(area.width(), area.height()) / 100);
     QList<double> labelled;
     for (int i = 0; i < series.rowCount(); ++i) {
         const FlightRecord &row = series.Rows().at(i);
         OrbitCircle circle;
         circle.Radius = row.RadiusKm * scale;
-        const qsizetype label = heights.indexOf(row.AltitudeKm);
-        circle.Colour = OrbitColour(static_cast<int>(label));
+        const int height = HeightNumber(series.Rows(), i);
+        circle.Colour = OrbitColour(height);
+        circle.Style = HeightPenStyle(height);
         if (!labelled.contains(row.AltitudeKm)) {
             labelled.append(row.AltitudeKm);
             circle.Label = series.CellText(i, MeasurementSeries::Altitude) + QStringLiteral(" km");
-            // Each label at its own angle round the circle, so that close orbits keep theirs apart.
-            const double angle =
-                std::numbers::pi / 4
-                + 2 * std::numbers::pi * static_cast<double>(label) / static_cast<double>(heights.size());
-            circle.LabelAt = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+            // Close heights' circles lie almost on each other: the first free place, searched round
+            // the circle from the upper right and then further out, keeps every label apart.
+            const QSizeF size = metrics.size(0, circle.Label) + QSizeF(4, 0);
+            double best = std::numeric_limits<double>::infinity();
+            for (int steps = 0; steps < 6 && best > 0; ++steps) {
+                for (int turn = 0; turn < 24 && best > 0; ++turn) {
+                    const int side = turn % 2 == 0 ? 1 : -1;
+                    const double angle = std::numbers::pi / 4 + side * ((turn + 1) / 2) * std::numbers::pi / 12;
+                    const QRectF box = LabelBoxAt(layout.Centre, circle.Radius, angle, steps, size, area, gap);
+                    const double overlap = Overlap(box, taken);
+                    if (overlap < best) {
+                        best = overlap;
+                        circle.LabelBox = box;
+                        circle.LabelAt = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+                    }
+                }
+            }
+            taken.append(circle.LabelBox);
         }
         layout.Circles.append(circle);
     }
@@ -87,35 +103,34 @@ void PaintComparison(QPainter &painter, const MeasurementSeries &series, const Q
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, paper);
-    const OrbitComparisonLayout layout = LayOutComparison(series, area);
+    const QFontMetricsF metrics(painter.font());
+    const OrbitComparisonLayout layout = LayOutComparison(series, area, metrics);
     painter.setPen(QPen(ink, 1));
     painter.setBrush(QColor(0x80, 0x80, 0x80));
     painter.drawEllipse(layout.Centre, layout.EarthRadius, layout.EarthRadius);
-    painter.drawText(QRectF(layout.Centre - QPointF(layout.EarthRadius, layout.EarthRadius),
-                            QSizeF(2 * layout.EarthRadius, 2 * layout.EarthRadius)),
-                     Qt::AlignCenter, layout.EarthRadius > 14 ? QStringLiteral("Erde") : QString());
+    if (!layout.EarthLabel.isNull())
+        painter.drawText(layout.EarthLabel, Qt::AlignCenter, QStringLiteral("Erde"));
     painter.setBrush(Qt::NoBrush);
     const double width = std::max(2.0, std::min(area.width(), area.height()) / 200);
     for (const OrbitCircle &circle : layout.Circles) {
-        painter.setPen(QPen(circle.Colour, width));
+        painter.setPen(QPen(circle.Colour, width, circle.Style, Qt::FlatCap));
         painter.drawEllipse(layout.Centre, circle.Radius, circle.Radius);
     }
-    // The labels over all circles: a dot in the orbit's colour where the label belongs, the text in ink.
-    const QFontMetricsF metrics(painter.font());
+    // The labels over all circles: a dot in the orbit's colour where the label belongs, a thin
+    // line to a label that had to move away from it, the text in ink.
     for (const OrbitCircle &circle : layout.Circles) {
         if (circle.Label.isEmpty())
             continue;
+        const QPointF nearest(std::clamp(circle.LabelAt.x(), circle.LabelBox.left(), circle.LabelBox.right()),
+                              std::clamp(circle.LabelAt.y(), circle.LabelBox.top(), circle.LabelBox.bottom()));
+        if (QLineF(circle.LabelAt, nearest).length() > 4 * width) {
+            painter.setPen(QPen(ink, 1));
+            painter.drawLine(circle.LabelAt, nearest);
+        }
         painter.setPen(QPen(ink, 1));
         painter.setBrush(circle.Colour);
         painter.drawEllipse(circle.LabelAt, 2 * width, 2 * width);
-        const QPointF outwards = (circle.LabelAt - layout.Centre) / circle.Radius;
-        QRectF text = metrics.boundingRect(circle.Label);
-        // Just outside the circle, however the text's box meets it, and never beyond the area.
-        const double reach = text.width() / 2 * std::abs(outwards.x()) + text.height() / 2 * std::abs(outwards.y());
-        text.moveCenter(circle.LabelAt + outwards * (reach + 2 * width));
-        text = text.translated(std::clamp(text.left(), area.left(), area.right() - text.width()) - text.left(),
-                               std::clamp(text.top(), area.top(), area.bottom() - text.height()) - text.top());
-        painter.drawText(text, Qt::AlignCenter, circle.Label);
+        painter.drawText(circle.LabelBox, Qt::AlignCenter, circle.Label);
     }
     painter.restore();
 }
@@ -134,34 +149,4 @@ QString DescribeComparison(const MeasurementSeries &series)
                 .arg(series.CellText(i, MeasurementSeries::Altitude), series.CellText(i, MeasurementSeries::Radius));
     text.back() = u'.';
     return text;
-}
-
-OrbitComparison::OrbitComparison(const MeasurementSeries *series, QWidget *parent)
-    : QWidget(parent)
-    , Series(series)
-{
-    setAccessibleName(QStringLiteral("Bahnen im Vergleich"));
-    // On the Tab chain, so that a screen reader meets the picture and reads its description.
-    setFocusPolicy(Qt::TabFocus);
-    setMinimumSize(200, 200);
-    for (auto signal : {&MeasurementSeries::rowsInserted, &MeasurementSeries::rowsRemoved})
-        connect(series, signal, this, &OrbitComparison::SeriesChanged);
-    connect(series, &MeasurementSeries::modelReset, this, &OrbitComparison::SeriesChanged);
-    SeriesChanged();
-}
-
-void OrbitComparison::SeriesChanged()
-{
-    setAccessibleDescription(DescribeComparison(*Series));
-    update();
-}
-
-void OrbitComparison::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    PaintComparison(painter, *Series, rect(), palette().color(QPalette::Text), palette().color(QPalette::Base));
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
 }

@@ -1,37 +1,34 @@
 #pragma once
 
-#include "FlightRecord.h"
-
 #include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
 class MeasurementSeries;
+class QFontMetricsF;
 class QPainter;
-
-// The colour of the n-th row's orbit, from a set that stays apart for red-green colour blindness
-// (Okabe and Ito) and shows on light and dark backgrounds alike; after five it starts again.
-QColor OrbitColour(int row);
-// The colour of a row's orbit in the series: a height flown again keeps the colour it had first.
-QColor RowColour(const MeasurementSeries &series, int row);
 
 // "Bahnen im Vergleich": every row's orbit as a circle round the Earth, all at one scale that
 // fits the largest into the area, the Earth to the same scale.
 struct OrbitCircle {
     double Radius = 0; // pixels
     QColor Colour;
+    Qt::PenStyle Style = Qt::SolidLine;
+    // Each height is labelled once, at its first row's circle; a height flown again has none.
     QString Label;   // "800 km"
-    QPointF LabelAt; // where the circle's label points to, on the circle
+    QPointF LabelAt; // the dot on the circle that the label belongs to
+    QRectF LabelBox; // where the text goes, clear of every other label
 };
 struct OrbitComparisonLayout {
     QPointF Centre;
     double EarthRadius = 0; // pixels
+    QRectF EarthLabel;      // "Erde", where the Earth is large enough for it
     QList<OrbitCircle> Circles;
 };
-OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area);
+OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area,
+                                       const QFontMetricsF &metrics);
 
 // Draws the comparison in ink on paper: the screen's palette, or black on white for print.
 void PaintComparison(QPainter &painter, const MeasurementSeries &series, const QRectF &area, const QColor &ink,
@@ -39,19 +36,3 @@ void PaintComparison(QPainter &painter, const MeasurementSeries &series, const Q
 
 // The comparison in words, for a screen reader: every orbit with its height and radius.
 QString DescribeComparison(const MeasurementSeries &series);
-
-// The comparison on the window, redrawn whenever the series changes.
-class OrbitComparison : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit OrbitComparison(const MeasurementSeries *series, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {320, 320}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    void SeriesChanged();
-    const MeasurementSeries *Series;
-};

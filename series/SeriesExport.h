@@ -6,12 +6,13 @@
 class MeasurementSeries;
 class QMimeData;
 
-// The series taken away: to a spreadsheet, a word processor or a printed worksheet.
+// The series taken away: to a spreadsheet or a word processor.
 
 // The header and the rows, tab-separated, one line each, the numbers bare with the locale's
 // decimal separator: pasted into a spreadsheet of that locale they are numbers.
 QString SeriesPlainText(const MeasurementSeries &series);
-// The same as an HTML table, its numbers as the window's table shows them.
+// The same as an HTML table, its numbers as bare as the plain text's: a spreadsheet that takes the
+// HTML reads each as a number, in any language.
 QString SeriesHtml(const MeasurementSeries &series);
 // Both, for the clipboard.
 QMimeData *SeriesMimeData(const MeasurementSeries &series);
@@ -21,10 +22,5 @@ QMimeData *SeriesMimeData(const MeasurementSeries &series);
 // semicolons, the locale's decimal separator, lines ended by CR LF.
 QByteArray SeriesCsv(const MeasurementSeries &series);
 
-// One A4 page to hand out: title, lines for name and date, the orbits side by side, the table
-// and the diagram of Kepler's third law.
-QByteArray SeriesWorksheetPdf(const MeasurementSeries &series);
-
 // Written whole or not at all; a failure throws FileNotWritten with the German sentence.
 void SaveSeriesCsv(const MeasurementSeries &series, const QString &fileName);
-void SaveSeriesWorksheet(const MeasurementSeries &series, const QString &fileName);

@@ -1,31 +1,26 @@
 #pragma once
 
-#include <sys/resource.h>
+#include <cstdint>
 
-#include <csignal>
-
-// While it lives, files this process writes may grow to the given size: a longer write fails with
-// EFBIG instead of ending the program with SIGXFSZ. The limit and the signal's handling are put
-// back at its end, however the test leaves its scope.
+// Lets files grow to a number of bytes while it lives, as a full disk would: a longer write then
+// fails instead of ending the program. Where the system has no such limit, nothing is limited
+// and Applies says so.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : PreviousHandler(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &Previous);
-        rlimit limit = Previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &Previous);
-        std::signal(SIGXFSZ, PreviousHandler);
-    }
+    explicit FileSizeLimit(std::int64_t bytes);
+    ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
+    bool Applies() const { return Limited; }
+
 private:
-    rlimit Previous{};
-    void (*PreviousHandler)(int);
+    std::uint64_t Previous = 0;
+    void (*PreviousSignalHandler)(int) = nullptr;
+    bool SignalReplaced = false;
+    bool Limited = false;
 };
+
+// Whether the test runs with the rights of the system's administrator (root), who may write
+// where others may not.
+bool RunsAsAdministrator();

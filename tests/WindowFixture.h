@@ -81,7 +81,8 @@ public:
                 return;
             if (seen)
                 seen(box);
-            Texts << box->text();
+            // As read: without the invisible marks where a long file name may wrap.
+            Texts << QString(box->text()).remove(QChar(0x200B));
             Captions << box->windowTitle();
             Critical = Critical && box->icon() == QMessageBox::Critical;
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);

@@ -31,16 +31,23 @@ foreach(page ${PAGES})
         if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
             string(APPEND problems "${where}: exit code ${result}, warnings:\n${warnings}\n")
         endif()
-        # Both pages name the button "Löschen" and the menu entry "Bild speichern …" (the words
-        # perhaps spread or broken over two lines by the justification).
+        # Both pages name the button "Löschen", the menu entry "Bild speichern …" and what the
+        # program offers beside the flight and writes: the flight clock, Pause and Weiter, the
+        # arrows, flights without animation, the Messreihe and its CSV and PDF (the words perhaps
+        # spread or broken over two lines by the justification).
+        set(offered "Flugzeit" "Pause" "Weiter" "Ohne[ \n]+Animation[ \n]+fliegen" "Messreihe"
+            "Tabelle[ \n]+kopieren" "Als[ \n]+CSV[ \n]+speichern" "Arbeitsblatt[ \n]+als[ \n]+PDF[ \n]+speichern"
+            "\\(CSV\\)" "\\(PDF\\)")
         if(lang STREQUAL "C")
-            set(expected "Loeschen" "Bild[ \n]+speichern[ \n]+\\.\\.\\.")
+            set(expected "Loeschen" "Bild[ \n]+speichern[ \n]+\\.\\.\\."
+                "Pfeile[ \n]+fuer[ \n]+Geschwindigkeit[ \n]+und[ \n]+Anziehung" ${offered})
             string(REGEX MATCH "[^\t\n -~]" foreign "${text}")
             if(foreign)
                 string(APPEND problems "${where}: a character beyond ASCII: '${foreign}'\n")
             endif()
         else()
-            set(expected "Löschen" "Bild[ \n]+speichern[ \n]+…")
+            set(expected "Löschen" "Bild[ \n]+speichern[ \n]+…"
+                "Pfeile[ \n]+für[ \n]+Geschwindigkeit[ \n]+und[ \n]+Anziehung" ${offered})
         endif()
         foreach(word ${expected})
             string(REGEX MATCH "${word}" found "${text}")

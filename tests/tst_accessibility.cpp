@@ -54,6 +54,8 @@ private slots:
     void tabSelectsTheWholeField_data();
     void tabSelectsTheWholeField();
     void announcements();
+    void holdAnnounced_data();
+    void holdAnnounced();
     void everyRunAnnouncedAnew_data();
     void everyRunAnnouncedAnew();
     void announcementsLeaveNothingBehind_data();
@@ -344,6 +346,47 @@ void TestAccessibility::announcements()
     QTimer::singleShot(0, form->Button4, &QPushButton::click);
     form->Button1Click();
     QCOMPARE(Announcements(*form), QStringList());
+}
+
+void TestAccessibility::holdAnnounced_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addRow("Space on the button") << true;
+    QTest::addRow("mouse click") << false;
+}
+
+void TestAccessibility::holdAnnounced()
+{
+    // Pause and Weiter pressed during a flight: each change is news once, in words, and the
+    // period still follows at the end.
+    QFETCH(bool, byKey);
+    const auto form = OpenWindow();
+    form->ScrollBar2->setValue(form->ScrollBar2->maximum());
+    QPushButton *hold = form->Button6;
+    const auto press = [hold, byKey] {
+        if (byKey)
+            QTest::keyClick(hold, Qt::Key_Space);
+        else
+            QTest::mouseClick(hold, Qt::LeftButton);
+    };
+    QStringList whileHeld;
+    QString captionWhileHeld;
+    QTimer::singleShot(0, hold, [&] {
+        hold->setFocus();
+        press();
+        // Looked at from inside the held run, then Weiter.
+        QTimer::singleShot(0, hold, [&] {
+            whileHeld = Announcements(*form);
+            captionWhileHeld = hold->text();
+            press();
+        });
+    });
+    const AnnouncementWatch appearing(form.get());
+    form->Button1Click();
+    QCOMPARE(captionWhileHeld, "Weiter");
+    QCOMPARE(whileHeld, QStringList({"Flug angehalten"}));
+    QCOMPARE(appearing.Names,
+             QStringList({"Flug angehalten", "Flug geht weiter", "Umlaufdauer 1 Stunde, 40 Minuten, 52 Sekunden"}));
 }
 
 void TestAccessibility::everyRunAnnouncedAnew_data()

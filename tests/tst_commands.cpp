@@ -772,10 +772,13 @@ void TestCommands::pacedFlightSameFigures_data()
     QTest::addColumn<int>("altitudeKm");
     QTest::addColumn<int>("speedPosition");
     QTest::addColumn<long>("steps");
+    QTest::addColumn<int>("pace"); // steps a second
 
-    QTest::addRow("800 km at the start speed") << 800 << 50 << 24209L;
-    QTest::addRow("800 km at the fast end") << 800 << 100 << 12105L;
-    QTest::addRow("35786 km at the fast end") << 35786 << 100 << 172328L;
+    QTest::addRow("800 km at the start speed") << 800 << 50 << 24209L << DefaultRunPace;
+    QTest::addRow("800 km at the fast end") << 800 << 100 << 12105L << DefaultRunPace;
+    QTest::addRow("35786 km at the fast end") << 35786 << 100 << 172328L << DefaultRunPace;
+    // --steps-per-second=1200: the same steps in ten times the time, 20.17 s at 800 km.
+    QTest::addRow("800 km at 1200 steps a second") << 800 << 50 << 24209L << 1200;
 }
 
 void TestCommands::pacedFlightSameFigures()
@@ -783,6 +786,7 @@ void TestCommands::pacedFlightSameFigures()
     QFETCH(int, altitudeKm);
     QFETCH(int, speedPosition);
     QFETCH(long, steps);
+    QFETCH(int, pace);
 
     struct Figures {
         double elapsed;
@@ -801,7 +805,7 @@ void TestCommands::pacedFlightSameFigures()
                        clock.Now.time_since_epoch()};
     };
     const Figures unpaced = fly(0);
-    const Figures paced = fly(DefaultRunPace);
+    const Figures paced = fly(pace);
 
     const double dt = TimeStepAt(speedPosition);
     QCOMPARE(unpaced.elapsed, static_cast<double>(steps) * dt);
@@ -812,7 +816,7 @@ void TestCommands::pacedFlightSameFigures()
     // Paced: the clock read at the start and after each step, the flight as long as its steps
     // (counted in 64 bits: a long has 32 on Windows).
     QCOMPARE(paced.clockReads, 1 + steps);
-    QCOMPARE(paced.flightTime.count(), std::int64_t(steps) * 1'000'000'000 / DefaultRunPace);
+    QCOMPARE(paced.flightTime.count(), std::int64_t(steps) * 1'000'000'000 / pace);
 }
 
 void TestCommands::errorDuringRunKeepsRunning()

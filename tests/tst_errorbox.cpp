@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,15 +22,17 @@ struct ShownBox {
     QString caption;
     Qt::TextFormat format = Qt::AutoText;
     QString text;
-    QString heard; // as the accessibility tree gives it: for rich text the rendered text, tags removed
+    QString heard;  // as the accessibility tree gives it: for rich text the rendered text, tags removed
+    QRect frame;    // the box on the screen, its frame included
+    QRect textRect; // where the label lays out its text
+    QFont font;
 };
 
 // Shows the message in the error box, reads what the box shows and closes it with OK.
-ShownBox Show(const QString &message)
+ShownBox Show(const QString &message, QWidget *parent = nullptr)
 {
     ShownBox shown;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    const auto readAndClose = [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -39,12 +42,19 @@ ShownBox Show(const QString &message)
                 shown.format = label->textFormat();
                 shown.text = label->text();
                 shown.heard = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+                shown.textRect = label->contentsRect();
+                shown.font = label->font();
             }
         }
+        shown.frame = box->frameGeometry();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
+    };
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, readAndClose);
     poll.start(5);
-    ShowErrorBox(nullptr, message);
+    ShowErrorBox(parent, message);
+    // Where the box does not wait inside the call (in the browser), it is still open here.
+    readAndClose();
     return shown;
 }
 
@@ -59,6 +69,8 @@ private slots:
     void wordsInOrder_data();
     void wordsInOrder();
     void caption();
+    void longFileNameWrapped_data();
+    void longFileNameWrapped();
 };
 
 void TestErrorBox::plainText_data()
@@ -76,6 +88,10 @@ void TestErrorBox::plainText_data()
     row("NUL inside", QString("8") + QChar(0) + "00");
     row("escape and right-to-left override", QString("\x1b[1m") + QChar(0x202E) + "008");
     QTest::addRow("a message of the program's own") << "Gleitkommadivision durch Null";
+    // A path that fits a line of the box keeps every character as it is, with no mark added.
+    QTest::addRow("a file's path that fits a line")
+        << "Das Bild konnte nicht gespeichert werden: „/home/lehrerin/Bilder/Kreisbahn 800 km.png“, denn der "
+           "Datenträger ist voll";
 }
 
 void TestErrorBox::plainText()
@@ -163,6 +179,76 @@ void TestErrorBox::caption()
     QCOMPARE(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), "TST_ErrorBox.Test");
 #endif
     QCOMPARE(Show("Gleitkommaüberlauf").caption, "Tst_errorbox");
+}
+
+void TestErrorBox::longFileNameWrapped_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("name");
+
+    // 196 characters, 284 bytes in UTF-8: more than a file system takes, so the save fails with
+    // the whole name in its message, and no blank where a line could break.
+    QString umlauts;
+    while (umlauts.size() < 192)
+        umlauts += QStringLiteral("Schülerübungsgröße_");
+    umlauts = umlauts.left(192) + QStringLiteral(".png");
+    QString plain(196, u'x');
+    for (int screen = 0; screen < QGuiApplication::screens().size(); ++screen) {
+        const QString where = QGuiApplication::screens().at(screen)->name();
+        QTest::addRow("umlauts on %s", qPrintable(where)) << screen << umlauts;
+        QTest::addRow("one letter on %s", qPrintable(where)) << screen << plain;
+    }
+}
+
+void TestErrorBox::longFileNameWrapped()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, name);
+    QCOMPARE(name.size(), 196);
+
+    QScreen *on = QGuiApplication::screens().at(screen);
+    QWidget window;
+    window.setScreen(on);
+    window.setGeometry(QRect(on->availableGeometry().topLeft() + QPoint(20, 20), QSize(400, 300)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString message =
+        "Das Bild konnte nicht gespeichert werden: „/home/lehrerin/Bilder/" + name + "“, denn der Name ist zu lang";
+    const ShownBox box = Show(message, &window);
+
+    // Within the screen, narrower than it: a box as wide as the screen is a page to read, not a message.
+    const QRect screenRect = on->availableGeometry();
+    QVERIFY2(screenRect.contains(box.frame), qPrintable(QStringLiteral("box %1,%2 %3 x %4 on %5 x %6")
+                                                            .arg(box.frame.x())
+                                                            .arg(box.frame.y())
+                                                            .arg(box.frame.width())
+                                                            .arg(box.frame.height())
+                                                            .arg(screenRect.width())
+                                                            .arg(screenRect.height())));
+    QVERIFY(box.frame.width() < screenRect.width());
+
+    // Every character of the name is shown: laid out as the label lays out plain text, each line
+    // fits the label's width and all lines its height.
+    QCOMPARE(QString(box.text).remove(QChar(0x200B)), message + ".");
+    QTextLayout layout(box.text, box.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.textRect.width());
+        widest = std::max(widest, line.naturalTextWidth());
+        height += line.height();
+    }
+    layout.endLayout();
+    QVERIFY2(widest <= box.textRect.width(),
+             qPrintable(QStringLiteral("a line %1 px wide in %2 px").arg(widest).arg(box.textRect.width())));
+    QVERIFY2(height <= box.textRect.height() + 1,
+             qPrintable(QStringLiteral("lines %1 px high in %2 px").arg(height).arg(box.textRect.height())));
+    // A screen reader hears the name whole, not a letter at a time.
+    QCOMPARE(box.heard, message + ".");
 }
 
 QTEST_MAIN(TestErrorBox)

@@ -5,6 +5,7 @@
 #include "FlightFrames.h"
 #include "Kepler.h"
 #include "PictureCommands.h"
+#include "ProcessCpuTime.h"
 #include "ReadoutTexts.h"
 #include "SatelliteMark.h"
 
@@ -98,6 +99,44 @@ public:
     double HeldAt = 0;
 };
 
+// The picture with the mark painted over it whole, in device pixels, as the screen must show it.
+QImage MarkPaintedOver(const QImage &picture, const SatelliteMark &mark, qreal ratio)
+{
+    QImage whole = picture.convertToFormat(QImage::Format_RGB32);
+    whole.setDevicePixelRatio(1);
+    QPainter painter(&whole);
+    painter.scale(ratio, ratio);
+    mark.Paint(painter);
+    return whole;
+}
+
+// Where two pictures of the area differ round a mark by more than antialiasing does, within the
+// reach of its arrows and their letters; empty where they agree.
+QString DifferingPixels(const QImage &shown, const QImage &expected, const QPoint &centre, qreal ratio)
+{
+    // The arrow, the letter's box beyond its tip and a few pixels to spare.
+    constexpr int reach = SatelliteMark::ArrowLength + 24;
+    const QRect around(DevicePixel(centre - QPoint(reach, reach), ratio),
+                       DevicePixel(centre + QPoint(reach, reach), ratio));
+    int differing = 0;
+    QPoint first;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!shown.rect().contains(x, y))
+                continue;
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int most =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (most > 48 && differing++ == 0)
+                first = {x, y};
+        }
+    }
+    return differing
+               ? QStringLiteral("%1 pixels differ, the first at %2,%3").arg(differing).arg(first.x()).arg(first.y())
+               : QString();
+}
+
 } // namespace
 
 class TestFlight : public QObject {
@@ -107,12 +146,15 @@ private slots:
     void clockWhileHeld_data();
     void clockWhileHeld();
     void holdKeepsEverythingAndResumesOnPace();
+    void holdSleeps();
     void commandsWhileHeld_data();
     void commandsWhileHeld();
     void holdButtonOnlyDuringRun();
     void markerDuringAndAfterFlight();
     void arrows_data();
     void arrows();
+    void arrowsSwitchedWhileHeld_data();
+    void arrowsSwitchedWhileHeld();
     void withoutAnimation();
     void perStepWorkBoundByFrames();
 };
@@ -209,6 +251,28 @@ void TestFlight::holdKeepsEverythingAndResumesOnPace()
         nanoseconds(before * 1'000'000'000LL / Pace) + held + nanoseconds(after * 1'000'000'000LL / Pace);
     QVERIFY2(std::abs((flight.Clock.Now.time_since_epoch() - expected).count()) <= 1000,
              qPrintable(QString::number(duration_cast<microseconds>(flight.Clock.Now.time_since_epoch()).count())));
+}
+
+void TestFlight::holdSleeps()
+{
+    const auto window = OpenWindow();
+    // Held for a second of the wall clock, the hold's real wait: asleep until an event comes, it
+    // uses next to no processor time. One that polled for events would use the whole second.
+    constexpr milliseconds held{1000};
+    nanoseconds used{};
+    HeldFlight flight(*window, 0.25, [&] {
+        const nanoseconds before = ProcessCpuTime();
+        QTimer::singleShot(held, window.get(), [&, before] {
+            used = ProcessCpuTime() - before;
+            window->Button6->click();
+        });
+    });
+    flight.Fly();
+
+    QVERIFY(flight.WasHeld);
+    QCOMPARE(window->Edit4->text(), Period800);
+    QVERIFY2(used < held / 5,
+             qPrintable(QStringLiteral("%1 ms of processor time").arg(duration_cast<milliseconds>(used).count())));
 }
 
 void TestFlight::commandsWhileHeld_data()
@@ -369,10 +433,11 @@ void TestFlight::arrows()
     window->Pictures->ArrowsAction->trigger();
     const qreal ratio = window->PaintBox1->devicePixelRatioF();
     std::optional<SatelliteMark> mark;
-    QImage shown;
+    QImage shown, picture;
     HeldFlight flight(*window, share, [&] {
         mark = window->PaintBox1->ShownSatellite();
         shown = AreaShown(*window);
+        picture = window->PaintBox1->Snapshot();
         window->Button6->click();
     });
     flight.Fly();
@@ -388,10 +453,66 @@ void TestFlight::arrows()
     const QRgb alongF = shown.pixel(DevicePixel(mark->Pixel() + pull / 2, ratio));
     QVERIFY2(qBlue(alongV) > 200 && qRed(alongV) < 120, qPrintable(QColor(alongV).name()));
     QVERIFY2(qRed(alongF) > 200 && qGreen(alongF) < 150, qPrintable(QColor(alongF).name()));
+    // Whole, letters included, wherever the arrows point: the screen shows every pixel the mark
+    // paints over the held picture when it is painted there with nothing cut away.
+    const QString cut = DifferingPixels(shown, MarkPaintedOver(picture, *mark, ratio), mark->Pixel(), ratio);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     // Gone with the marker, and kept for the next flight.
     QVERIFY(!window->PaintBox1->ShownSatellite());
     QVERIFY(window->Pictures->ArrowsAction->isChecked());
     QCOMPARE(AreaShown(*window), window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32));
+}
+
+void TestFlight::arrowsSwitchedWhileHeld_data()
+{
+    QTest::addColumn<bool>("before");
+
+    QTest::addRow("switched on") << false;
+    QTest::addRow("switched off") << true;
+}
+
+void TestFlight::arrowsSwitchedWhileHeld()
+{
+    QFETCH(bool, before);
+
+    const auto window = OpenWindow();
+    window->Pictures->ArrowsAction->setChecked(before);
+    const qreal ratio = window->PaintBox1->devicePixelRatioF();
+    std::optional<SatelliteMark> mark;
+    QImage shown, picture;
+    double elapsed = -1;
+    QPointF velocity; // on the screen, y down
+    HeldFlight flight(*window, 0.3, [&] {
+        // Switched from the area's menu while the flight stands still, and looked at once the
+        // window has handled what that asked for.
+        window->Pictures->ArrowsAction->trigger();
+        QTimer::singleShot(20, window.get(), [&] {
+            mark = window->PaintBox1->ShownSatellite();
+            shown = AreaShown(*window);
+            picture = window->PaintBox1->Snapshot().convertToFormat(QImage::Format_RGB32);
+            elapsed = Orbit.Elapsed;
+            velocity = QPointF(Orbit.VelX, -Orbit.VelY);
+            window->Button6->click();
+        });
+    });
+    flight.Fly();
+    window->Pictures->ArrowsAction->setChecked(false);
+
+    QVERIFY(flight.WasHeld);
+    // Still held where it stood, and shown at once as the menu now says, not at the next step.
+    QCOMPARE(elapsed, flight.HeldAt);
+    QVERIFY(mark);
+    QCOMPARE(mark->HasArrows(), !before);
+    const QPoint halfWay =
+        mark->Pixel()
+        + (velocity / std::hypot(velocity.x(), velocity.y()) * (SatelliteMark::ArrowLength / 2.0)).toPoint();
+    const QRgb alongV = shown.pixel(DevicePixel(halfWay, ratio));
+    if (before)
+        QCOMPARE(QColor(alongV).name(), QColor(picture.pixel(DevicePixel(halfWay, ratio))).name());
+    else
+        QVERIFY2(qBlue(alongV) > 200 && qRed(alongV) < 120, qPrintable(QColor(alongV).name()));
+    const QString differing = DifferingPixels(shown, MarkPaintedOver(picture, *mark, ratio), mark->Pixel(), ratio);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
 void TestFlight::withoutAnimation()

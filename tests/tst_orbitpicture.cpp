@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "DrawingArea.h"
+#include "MeasurementWindow.h"
 #include "OrbitPicture.h"
 #include "PictureCommands.h"
 
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 // The drawing area's picture taken away for a worksheet: copied through the area's context
 // menu, saved as a PNG that names its orbit, and every failure told in one German sentence with
@@ -207,6 +207,7 @@ private slots:
     void saveShortcut_data();
     void saveShortcut();
     void saveDialogOffersTheLastFolder();
+    void saveDialogKeepsItsFolderAfterAnother();
     void saveDialogDuringARun();
     void failedSaveDuringARun();
     void failures_data();
@@ -561,6 +562,36 @@ void TestOrbitPicture::saveDialogOffersTheLastFolder()
     QCOMPARE(FilesIn(working.path()), QStringList());
 }
 
+void TestOrbitPicture::saveDialogKeepsItsFolderAfterAnother()
+{
+    // A picture saved into one folder, the Messreihe's table into another: the next picture is
+    // offered the picture's folder, whatever folder the desktop's dialog saw last.
+    QTemporaryDir pictures, tables;
+    QVERIFY(pictures.isValid() && tables.isValid());
+    const auto window = OpenWindow();
+    {
+        SaveDialogAnswer answer(pictures.filePath("Kreisbahn 800 km.png"));
+        window->Pictures->SaveAction->trigger();
+        QVERIFY(answer.Opened);
+    }
+    QVERIFY(QFileInfo::exists(pictures.filePath("Kreisbahn 800 km.png")));
+    window->Button7Click();
+    QVERIFY(window->MeasurementsWindow);
+    {
+        SaveDialogAnswer answer(tables.filePath("Messreihe.csv"));
+        QTest::mouseClick(window->MeasurementsWindow->SaveCsvButton, Qt::LeftButton);
+        QVERIFY(answer.Opened);
+    }
+    QVERIFY(QFileInfo::exists(tables.filePath("Messreihe.csv")));
+    window->MeasurementsWindow->close();
+    QApplication::setActiveWindow(window.get());
+
+    SaveDialogAnswer cancel;
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(cancel.Opened);
+    QCOMPARE(cancel.Offered, QDir(pictures.path()).filePath("Kreisbahn 800 km.png"));
+}
+
 void TestOrbitPicture::saveDialogDuringARun()
 {
     const auto window = OpenWindow();
@@ -623,8 +654,8 @@ void TestOrbitPicture::failures_data()
     // told there is no such entry.
     QTest::addRow("a folder where no file can be made")
         << "/proc/Kreisbahn 800 km.png"
-        << (geteuid() == 0 ? "im Ordner „/proc“ lässt sich keine Datei anlegen"
-                           : "in den Ordner „/proc“ darf nicht geschrieben werden");
+        << (RunsAsAdministrator() ? "im Ordner „/proc“ lässt sich keine Datei anlegen"
+                                  : "in den Ordner „/proc“ darf nicht geschrieben werden");
     QTest::addRow("a read-only folder") << "{folder}/schreibgeschützt/Kreisbahn 800 km.png"
                                         << "in den Ordner „{folder}/schreibgeschützt“ darf nicht "
                                            "geschrieben werden";
@@ -650,7 +681,7 @@ void TestOrbitPicture::failures()
     QVERIFY(QFile::setPermissions(folder.filePath("schreibgeschützt"), QFile::ReadOwner | QFile::ExeOwner));
     const QString fileName = QString(where).replace("{folder}", folder.path());
     const bool readOnlyRow = QTest::currentDataTag() == QLatin1String("a read-only folder");
-    if (readOnlyRow && geteuid() == 0)
+    if (readOnlyRow && RunsAsAdministrator())
         QSKIP("root writes into a read-only folder all the same; the other rows fail for root too");
     const bool breakOff = QTest::currentDataTag() == QLatin1String("the write breaks off");
     // An older picture of that name stays as it was.
@@ -668,10 +699,10 @@ void TestOrbitPicture::failures()
     {
         ErrorBoxWatcher boxes;
         {
-            // Files may grow to 4 KB.
+            // Files may grow to 4 KB, and a longer write fails (EFBIG) instead of ending the program.
             std::optional<FileSizeLimit> limit;
-            if (breakOff)
-                limit.emplace(4096);
+            if (breakOff && !limit.emplace(4096).Applies())
+                QSKIP("this system limits no file's size");
             window->Pictures->SavePictureTo(fileName);
         }
         QCOMPARE(boxes.Texts, QStringList({QStringLiteral("Das Bild konnte nicht gespeichert werden: „%1“, denn %2.")

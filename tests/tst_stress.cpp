@@ -1,10 +1,9 @@
+#include "TestStack.h"
 #include "WindowFixture.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +25,7 @@ void TestStress::initTestCase()
 {
     // A 4 MiB stack, or less where the machine gives less: offscreen a nested run takes a few KB
     // of it, so 3,000 nested runs would overflow it, whatever the shell's limit.
-    rlimit stack{};
-    QCOMPARE(getrlimit(RLIMIT_STACK, &stack), 0);
-    stack.rlim_cur = std::min<rlim_t>(stack.rlim_cur, 4 * 1024 * 1024);
-    QCOMPARE(setrlimit(RLIMIT_STACK, &stack), 0);
+    QVERIFY(LimitMainStack(4 * 1024 * 1024));
 }
 
 void TestStress::init()

@@ -245,17 +245,32 @@ void TForm1::Button7Click()
     RunHandler([this] {
         // A window of its own beside this one, without a parent: a child window would stay
         // above this one on many desktops and hide the flight.
-        if (!MeasurementsWindow)
+        if (!MeasurementsWindow) {
             MeasurementsWindow = std::make_unique<MeasurementWindow>(Measurements);
-        MeasurementsWindow->show();
-        MeasurementsWindow->raise();
-        MeasurementsWindow->activateWindow();
+            MeasurementsWindow->setScreen(screen());
+        }
+        // The controls as they stand on the screen, as far as the scrolled window shows them.
+        const QRect shown(FormScrollArea->viewport()->mapToGlobal(QPoint(0, 0)), FormScrollArea->viewport()->size());
+        const auto onScreen = [this, &shown](const QRect &inClientArea) {
+            return QRect(ClientArea->mapToGlobal(inClientArea.topLeft()), inClientArea.size()).intersected(shown);
+        };
+        MeasurementsWindow->ShowBeside(onScreen(ClientArea->childrenRect()),
+                                       onScreen(Panel1->geometry().united(Panel2->geometry())));
     });
 }
 
 void TForm1::Button6Click()
 {
-    RunHandler([] { HoldRun(!RunHeld()); });
+    RunHandler([this] {
+        const bool wasHeld = RunHeld();
+        HoldRun(!wasHeld);
+        // Qt 6.4 workaround: Qt 6.4 sends the button's new caption as a name change that Orca 43
+        // cannot read (it says only the key pressed), so the change is announced as news. Removable
+        // once the caption's own change is heard (the listening test tells; Qt 6.8 has a proper
+        // announcement event besides).
+        if (RunHeld() != wasHeld)
+            Announce(this, RunHeld() ? QStringLiteral("Flug angehalten") : QStringLiteral("Flug geht weiter"));
+    });
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)

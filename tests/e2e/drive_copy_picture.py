@@ -11,7 +11,6 @@ for pixel against the background picture and the orbit's circle.
 """
 
 import os
-import shutil
 import struct
 import subprocess
 import zlib
@@ -73,11 +72,7 @@ class CopyPictureDriver(X11Driver):
         self.watch_focus()
 
     def fly_once_round(self):
-        # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.
-        shutil.rmtree(self.home, ignore_errors=True)
-        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
-        self.program = self.start("kreisbahnen", HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
-        self.window = self.program.find_window()
+        self.window = self.start_in_fresh_home(self.home)
         client = self.maximised_client_area()
         self.area_origin = (client.x + 8, client.y + 8)
         self.speed = find(self.window, "text", "Geschwindigkeit")

@@ -3,30 +3,42 @@
 
 usage: drive_measurements.py PATH_TO_KREISBAHNEN     (run_e2e.sh --driver drive_measurements.py)
 
-Under German settings: three flights (400, 800 and 35,786 km), "Messreihe" opens the window of
-that name, its table read cell by cell through the accessibility tree with its headers, "Tabelle
+Under German settings: five flights (0, 400, 800, 2,000 and 35,786 km), "Messreihe" opens the window
+of that name beside the flight, in the free space right of the main window's controls; its table
+read cell by cell through the accessibility tree with its headers, the Earth's mass in every row;
+the diagram switched to T² over r³ with the mouse and the keyboard, its description then naming
+the line's slope; "Tabelle
 kopieren" puts the rows on the clipboard, read back with xclip as a spreadsheet would paste them
-(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …" and Return
-in the save dialog write the worksheet into the program's home folder (a fresh one in
-$E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
-$E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it). Escape closes the window.
+(tab-separated, decimal comma, and as an HTML table); "Arbeitsblatt als PDF speichern …", "Lösungsblatt"
+in the question which sheet, and Return in the save dialog write the solution sheet into the program's
+home folder (a fresh one in $E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
+$E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it), one of the whole screen to
+messreihe-beside-flight.png. Escape closes the window; moved and opened again, it comes back
+where it was left.
 """
 
 import math
 import os
-import shutil
 
 import pyatspi
 
+import x11_window
 from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, click,
-                     drive, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
-                     text_of, wait_for_exit, wait_for_text, wait_until)
+                     drive, extents, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
+                     text_of, wait_for_exit, wait_for_text, wait_for_window_state, wait_until)
+from x11_window import Rectangle
 
-HEIGHTS = (400, 800, 35786)
+HEIGHTS = (0, 400, 800, 2000, 35786)
 HEADERS = ["Höhe (km)", "Geschwindigkeit (m/s)", "Geschwindigkeit (km/h)", "Umlaufdauer (h : m : s)",
-           "Umlaufdauer T (s)", "Bahnradius r (km)", "T² / r³ (s² / (1000 km)³)"]
+           "Umlaufdauer T (s)", "Bahnradius r (km)", "T² / r³ (s² / (1000 km)³)", "Erdmasse M (10²⁴ kg)"]
 PICTURE = os.path.join(ARTIFACTS, "messreihe.png")
-WORKSHEET = "Arbeitsblatt Kreisbahnen.pdf"
+SCREEN_PICTURE = os.path.join(ARTIFACTS, "messreihe-beside-flight.png")
+# The right edge of the main window's controls, from its client area's left (the panels end there).
+CONTROLS_RIGHT = 1033
+# The Messreihe's smallest width, frame included, and the gap it keeps from the controls.
+MINIMUM_WIDTH = 640 + 8
+G = 6.674e-11
+WORKSHEET = "Arbeitsblatt Kreisbahnen (Lösungsblatt).pdf"
 
 
 def half_even(value):
@@ -42,8 +54,9 @@ def expected_row(altitude_km):
     h, m, s = (int(part) for part in period.split(" : "))
     seconds = h * 3600 + m * 60 + s
     ratio = seconds ** 2 / (r / 1e6) ** 3
+    mass = 4 * math.pi ** 2 * r ** 3 / (G * seconds ** 2) / 1e24
     return [str(altitude_km), str(half_even(speed)), str(half_even(speed * 3.6)), period, str(seconds),
-            str(altitude_km + 6378), str(half_even(ratio))]
+            str(altitude_km + 6378), str(half_even(ratio)), f"{mass:.2f}".replace(".", ",")]
 
 
 class MeasurementsDriver(X11Driver):
@@ -55,11 +68,7 @@ class MeasurementsDriver(X11Driver):
         self.watch_focus()
 
     def fly(self):
-        # A home of its own, fresh: the save dialog starts there, and nothing lands in the user's.
-        shutil.rmtree(self.home, ignore_errors=True)
-        os.makedirs(os.path.join(self.home, ".config"), exist_ok=True)
-        self.program = self.start("kreisbahnen", HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
-        self.window = self.program.find_window()
+        self.window = self.start_in_fresh_home(self.home)
         self.altitude = find(self.window, "text", "Höhe in km")
         speed = find(self.window, "text", "Geschwindigkeit")
         period = find(self.window, "text", "Umlaufdauer")
@@ -87,6 +96,8 @@ class MeasurementsDriver(X11Driver):
             check(f" {row[1]} m/s  =  {row[2]} km/h" == speed_text(height, "."),
                   f"the row of {height} km shows the speed {row[1]!r}, {row[2]!r}")
             check(row[0] == str(height) and row[3] == period_text(height), f"the row of {height} km reads {row!r}")
+            mass = float(row[7].replace(",", "."))
+            check(abs(mass / 5.97 - 1) < 0.005, f"the row of {height} km gives the Earth's mass {row[7]!r}")
         for name in ("Zeile löschen", "Alle löschen", "Tabelle kopieren", "Als CSV speichern …",
                      "Arbeitsblatt als PDF speichern …", "Schließen"):
             find(self.series, "push button", name)
@@ -94,6 +105,59 @@ class MeasurementsDriver(X11Driver):
             picture = pyatspi.findDescendant(self.series, lambda a, name=name: a.name == name and a.description)
             check(picture is not None, f"no picture named {name!r} with a description")
         return f"{cells.nRows} rows: {shown!r}"
+
+    def outer(self, title):
+        state = wait_for_window_state(self.program.pid, lambda _: True, READOUT_TIMEOUT_S, f"the window {title!r}")
+        left, right, top, bottom = state.frame
+        client = state.client
+        return state, Rectangle(client.x - left, client.y - top, client.width + left + right,
+                                client.height + top + bottom)
+
+    def beside_the_flight(self):
+        main = wait_for_window_state(self.program.pid, lambda state: state.fills_work_area, READOUT_TIMEOUT_S,
+                                     "the main window maximised")
+        controls_right = main.client.x + CONTROLS_RIGHT
+        area = main.work_area
+
+        def placed():
+            state = x11_window.state_of(self.program.pid, "Messreihe")
+            if state is None:
+                return None
+            left, right, top, bottom = state.frame
+            return Rectangle(state.client.x - left, state.client.y - top, state.client.width + left + right,
+                             state.client.height + top + bottom)
+
+        if area.right - controls_right >= MINIMUM_WIDTH:
+            self.placed = wait_until(placed, lambda outer: outer is not None and outer.x > controls_right
+                                     and outer.right == area.right and outer.y == area.y
+                                     and outer.bottom == area.bottom,
+                                     READOUT_TIMEOUT_S, f"the Messreihe right of x = {controls_right}, filling {area}")
+        else:
+            # Too narrow beside the controls: the lower right, below the period's readout.
+            period = extents(find(self.window, "text", "Umlaufdauer"))
+            self.placed = wait_until(placed, lambda outer: outer is not None and outer.y >= period.bottom
+                                     and outer.right == area.right and outer.bottom == area.bottom,
+                                     READOUT_TIMEOUT_S, f"the Messreihe in {area}'s lower right, below y = {period.bottom}")
+        return f"the Messreihe at {tuple(self.placed)}, the controls ending at x = {controls_right}"
+
+    def line_and_slope(self):
+        diagram = pyatspi.findDescendant(self.series, lambda a: a.name == "Drittes Keplersches Gesetz"
+                                         and a.description)
+        lists = [pyatspi.findDescendant(self.series, lambda a, v=value: a.getRoleName() == "combo box" and a.name == v)
+                 for value in ("T", "r")]
+        check(all(lists), "no lists for the axes, showing T and r")
+        check("Steigung" not in diagram.description, f"the diagram reads {diagram.description!r} before")
+        # By mouse the list opens; the keyboard picks the power in it.
+        click(lists[0])
+        keys("Down", "Return")
+        click(lists[1])
+        keys("Down", "Down", "Return")
+        described = wait_until(lambda: diagram.description, lambda text: "Steigung" in text, READOUT_TIMEOUT_S,
+                               "the diagram's description with the line's slope")
+        check(described.startswith("T hoch 2 in Stunden hoch 2 über r hoch 3"), f"the diagram reads {described!r}")
+        run("xdotool", "mousemove", "--sync", "0", "0")
+        run("/usr/bin/import", "-window", "root", "-strip", SCREEN_PICTURE)
+        return described
 
     def copy_table(self):
         click(find(self.series, "push button", "Tabelle kopieren"))
@@ -107,8 +171,17 @@ class MeasurementsDriver(X11Driver):
 
     def save_worksheet(self):
         click(find(self.series, "push button", "Arbeitsblatt als PDF speichern …"))
-        dialog = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
-                         "the save dialog")
+        question = look_up(lambda: next(iter(open_boxes(self.program.application)), None), READOUT_TIMEOUT_S,
+                           "the question which sheet")
+        for sheet in ("Schülerblatt", "Lösungsblatt", "Abbrechen"):
+            find(question, "push button", sheet)
+        click(find(question, "push button", "Lösungsblatt"))
+
+        def save_dialog():
+            # The question may still be listed while it closes: the dialog is the box without its buttons.
+            return next((box for box in open_boxes(self.program.application)
+                         if pyatspi.findDescendant(box, lambda a: a.name == "Lösungsblatt") is None), None)
+        dialog = look_up(save_dialog, READOUT_TIMEOUT_S, "the save dialog")
         check(dialog.name == "Arbeitsblatt als PDF speichern", f"the save dialog is titled {dialog.name!r}")
         wait_until(lambda: self.last_focused("text").queryText().getText(0, -1), lambda text: text == WORKSHEET,
                    READOUT_TIMEOUT_S, f"the dialog's focused name field offering {WORKSHEET!r}")
@@ -124,6 +197,7 @@ class MeasurementsDriver(X11Driver):
         for height in HEIGHTS:
             check(period_text(height) in page, f"the worksheet lacks {period_text(height)!r}:\n{page}")
         check("Name:" in page and "Datum:" in page, f"the worksheet lacks its lines for name and date:\n{page}")
+        check("Lösung" in page and "Aufgaben" in page, f"the solution sheet lacks its title or tasks:\n{page}")
         # For the eye: the page as a picture beside the others.
         run("pdftoppm", "-png", "-r", "60", "-singlefile", path, os.path.join(ARTIFACTS, "worksheet"))
         return f"{path}, {os.path.getsize(path) // 1000} kB"
@@ -138,11 +212,26 @@ class MeasurementsDriver(X11Driver):
         return f"{PICTURE}, {os.path.getsize(PICTURE) // 1000} kB"
 
     def close_with_escape(self):
+        # Moved by the teacher first: opened again, it comes back there.
+        window = x11_window.window_of(self.program.pid, "Messreihe")
+        state = x11_window.state_of(self.program.pid, "Messreihe")
+        run("xdotool", "windowmove", "--sync", str(window), str(state.client.x - 200), str(state.client.y + 40))
+        _, moved = self.outer("Messreihe")
         table = find(self.series, "table", "Messreihe")
         click(table)
         keys("Escape")
         wait_until(lambda: self.series.getState().contains(pyatspi.STATE_SHOWING), lambda showing: not showing,
                    READOUT_TIMEOUT_S, "the window 'Messreihe' closed by Escape")
+        click(find(self.window, "push button", "Messreihe"))
+
+        def again():
+            state = x11_window.state_of(self.program.pid, "Messreihe")
+            return None if state is None else self.outer("Messreihe")[1]
+
+        wait_until(again, lambda outer: outer == moved, READOUT_TIMEOUT_S, f"the Messreihe again at {tuple(moved)}")
+        keys("Escape")
+        wait_until(lambda: self.series.getState().contains(pyatspi.STATE_SHOWING), lambda showing: not showing,
+                   READOUT_TIMEOUT_S, "the window 'Messreihe' closed by Escape again")
         check(text_of(find(self.window, "text", "Umlaufdauer")) == period_text(HEIGHTS[-1]),
               "the period readout changed")
         click(find(self.window, "push button", "Ende"))
@@ -150,10 +239,13 @@ class MeasurementsDriver(X11Driver):
 
     def steps(self):
         return [
-            ("three flights under German settings", self.fly),
+            ("five flights under German settings", self.fly),
             ("'Messreihe' opens its window, the table read with its headers", self.open_series),
+            ("the Messreihe beside the flight, in the free space right of the controls", self.beside_the_flight),
+            ("T² over r³ chosen: the diagram's line and its slope", self.line_and_slope),
             ("'Tabelle kopieren': the rows read back with xclip, tab-separated and as HTML", self.copy_table),
-            ("'Arbeitsblatt als PDF speichern …', Return: the worksheet in the home folder", self.save_worksheet),
+            ("'Arbeitsblatt als PDF speichern …', 'Lösungsblatt', Return: the sheet in the home folder",
+             self.save_worksheet),
             ("a picture of the window", self.take_picture),
             ("Escape closes the window, 'Ende' the program", self.close_with_escape),
         ]

@@ -16,6 +16,7 @@ then reports the last state it saw.
 
 import math
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -449,6 +450,14 @@ class Driver:
     def start_and_find_window(self):
         """Starts the program; returns its main window once the accessibility tree shows it."""
         self.program = self.start("kreisbahnen")
+        return self.program.find_window()
+
+    def start_in_fresh_home(self, home):
+        """Starts the program in a home of its own, emptied first: the save dialog starts there, and
+        nothing lands in the user's. Returns its main window once the accessibility tree shows it."""
+        shutil.rmtree(home, ignore_errors=True)
+        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
+        self.program = self.start("kreisbahnen", HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
         return self.program.find_window()
 
     @cached_property

@@ -56,7 +56,8 @@ def _cardinals(text, name):
 
 def window_of(pid, title):
     """The visible top-level window of process pid with exactly this title, or None."""
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+    # --all: without it xdotool takes any one condition, and so every window of the process.
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), "--name",
                             "^" + re.escape(title) + "$"], capture_output=True, timeout=60, text=True)
     windows = found.stdout.split()
     return int(windows[0]) if len(windows) == 1 else None

@@ -19,7 +19,7 @@ import time
 import pyatspi
 import x11_window
 from driving import (ARTIFACTS, RUN_TIMEOUT_S, START_TIMEOUT_S, WINDOW_TITLE, Driver, StepFailed, check, drive, find,
-                     keys, look_up, period_text, press, run, speed_text, wait_for_exit)
+                     keys, look_up, period_text, press, run, speed_text, wait_for_exit, wait_until)
 
 # Orca takes a while to say things, and more on a loaded machine; a quiet log ends each step sooner.
 SPEECH_TIMEOUT_S = 45
@@ -129,6 +129,10 @@ SPEED_800_KM = " ".join(speed_text(800, ".").split())  # German digit grouping; 
 PERIOD_800_KM = period_text(800)
 PERIOD_800_KM_SPOKEN = "1 Stunde, 40 Minuten, 52 Sekunden"  # the same 6052 s in words
 PERIOD_400_KM_SPOKEN = "1 Stunde, 32 Minuten, 33 Sekunden"  # 5553 s
+# A geostationary orbit: a sidereal day, 86164 s, and at the fast end some 170,000 steps, so that
+# the flight lasts long enough to reach Pause and press it.
+LONG_FLIGHT_KM = 35786
+PERIOD_LONG_FLIGHT_SPOKEN = "23 Stunden, 56 Minuten, 4 Sekunden"
 UNITS = "Stunden, Minuten, Sekunden"
 SPEED_UNITS = "Meter pro Sekunde, Kilometer pro Stunde"
 # The drawing area's description: the saved picture's, at the start and once "Löschen" emptied the readouts.
@@ -141,6 +145,8 @@ INFO_TEXT = ["Kreisförmige Umlaufbahnen um die Erde", "Wie lange ein Satellit b
 
 class ListeningDriver(Driver):
     LANG = "de_DE.UTF-8"
+    # At the class's pace: a flight then lasts long enough to reach Pause and press it.
+    ARGUMENTS = ()
 
     def __init__(self, binary, speech_log):
         super().__init__(binary)
@@ -191,6 +197,14 @@ class ListeningDriver(Driver):
         window = self.program.find_window()
         find(window, "scroll bar", "Höhe in km").queryValue().currentValue = altitude_km
         press(find(window, "push button", "Start"))
+
+    def start_long_flight(self):
+        """Starts a long flight through the accessibility bus, with the keyboard's focus left where it
+        is, and waits until Pause is offered."""
+        self.run_at(LONG_FLIGHT_KM)
+        hold = find(self.program.find_window(), "push button", "Pause")
+        wait_until(lambda: hold.getState().contains(pyatspi.STATE_SENSITIVE), bool, RUN_TIMEOUT_S,
+                   "Pause offered during the flight")
 
     def leave_flat_review(self):
         """Leaves flat review. In a text the first keypad plus reads on from the caret, which moves
@@ -313,8 +327,24 @@ class ListeningDriver(Driver):
             # Back to "Ende" the other way round; the closed box's controls are out of the tab order.
             *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
                                                       until=until_heard(phrase)))
-              for phrase in ["Umlaufbahn", "Messreihe Druckknopf", "Flugzeit nur lesbar Text",
-                             "Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf",
+              for phrase in ["Umlaufbahn", "Messreihe Druckknopf"]],
+            # Pause and Weiter pressed with Space during a flight: each change heard once, in words.
+            ("Shift+Tab to Pause during a long flight",
+             self.listen(lambda: (self.start_long_flight(), key("shift+Tab")), hears("Pause Druckknopf"),
+                         until=until_heard("Pause Druckknopf"))),
+            ("Pause with Space", self.listen(lambda: key("space"), hears(once=["Flug angehalten"]),
+                                             until=until_heard("Flug angehalten"))),
+            ("Weiter with Space", self.listen(lambda: key("space"), hears(once=["Flug geht weiter"]),
+                                              until=until_heard("Flug geht weiter"))),
+            ("Shift+Tab to the flight clock while the flight goes on",
+             self.listen(lambda: key("shift+Tab"), hears("Flugzeit nur lesbar Text"),
+                         until=until_heard("Flugzeit nur lesbar Text"))),
+            ("the long flight ends, its period announced",
+             self.listen(None, hears(f"Umlaufdauer {PERIOD_LONG_FLIGHT_SPOKEN}", never=["Flug angehalten"]),
+                         until=until_heard(f"Umlaufdauer {PERIOD_LONG_FLIGHT_SPOKEN}"), timeout_s=RUN_TIMEOUT_S)),
+            *[(f"Shift+Tab to {phrase}", self.listen(lambda: key("shift+Tab"), hears(phrase),
+                                                      until=until_heard(phrase)))
+              for phrase in ["Simulationsgeschwindigkeit Rollbalken 100", "Löschen Druckknopf",
                              "INFO Druckknopf", "Ende Druckknopf"]],
             ("Ende ends the program", self.end_with_ende),
         ]

@@ -34,6 +34,17 @@ function(wine_test name)
     target_link_options(${name} PRIVATE -Wl,--stack,8388608)
 endfunction()
 
+# wine_test_of(NAME FUNCTIONS function... [kreisbahnen_test arguments]): as wine_test, running only
+# the test functions named.
+function(wine_test_of name)
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "FUNCTIONS;SOURCES;LIBRARIES;LABELS;ENVIRONMENT")
+    qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    target_link_options(${name} PRIVATE -Wl,--stack,8388608)
+    kreisbahnen_test(${name} COMMAND ${name} ${ARG_FUNCTIONS} LABELS ${ARG_LABELS} windows TIMEOUT 600
+        ENVIRONMENT QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT} ${wine_environment})
+endfunction()
+
 wine_test(tst_orbitmodel LIBRARIES Orbit LABELS model)
 wine_test(tst_readouttexts LIBRARIES Orbit LABELS model)
 wine_test(tst_textconversion LIBRARIES KreisbahnenUi LABELS model)
@@ -43,8 +54,49 @@ wine_test(tst_errorbox LIBRARIES KreisbahnenUi LABELS window)
 set_target_properties(tst_errorbox PROPERTIES OUTPUT_NAME "TST_ErrorBox.Test")
 
 set(offscreen_screens "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/offscreen_screens.json")
-wine_test(tst_window LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600 ENVIRONMENT ${offscreen_screens})
+wine_test(tst_window SOURCES FinishClick_desktop.cpp LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600
+    ENVIRONMENT ${offscreen_screens})
 target_compile_definitions(tst_window PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+
+# Every other Qt Test program that runs on the offscreen platform, as on Linux: the files they
+# write (the CSV, the pictures) in the encodings Windows has, the placement, the scales and the
+# themes under Windows' own style. Not tst_flight: under Wine a held flight now and then stops
+# seeing the test's timer (one run in three waits until Qt Test's five minutes are up), so it
+# stays in the Linux tree until that is understood.
+wine_test(tst_keplerlaw LIBRARIES Orbit LABELS model)
+wine_test(tst_pictures LIBRARIES Qt6::Gui LABELS resources)
+target_compile_definitions(tst_pictures PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+wine_test(tst_storedpicture LIBRARIES KreisbahnenUi LABELS resources)
+target_compile_definitions(tst_storedpicture PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+wine_test(tst_placement LIBRARIES KreisbahnenDesktop LABELS window ENVIRONMENT ${offscreen_screens})
+wine_test(tst_stress LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600 SOURCES TestStack_windows.cpp)
+# Its nesting meets the end of a 4 MiB stack, as on Linux (the last --stack given is the one taken).
+target_link_options(tst_stress PRIVATE -Wl,--stack,4194304)
+wine_test(tst_windowicon LIBRARIES KreisbahnenUi LABELS window)
+target_compile_definitions(tst_windowicon PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
+wine_test(tst_failures LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600)
+wine_test(tst_accessibility LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600 ENVIRONMENT LANG=de_DE.UTF-8)
+wine_test(tst_highdpi LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600)
+target_compile_definitions(tst_highdpi PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources"
+    HIGHDPI_SCREENS="${CMAKE_CURRENT_SOURCE_DIR}/highdpi_screens.json")
+wine_test(tst_themes LIBRARIES KreisbahnenUi LABELS window TIMEOUT 600)
+# The Messreihe and the saved picture under German settings, where Windows writes its 8-bit
+# files in its own code page: the CSV must be UTF-8 there too. Left to the Linux tree: the
+# worksheet read back (pdftotext and pdfinfo are Linux programs), the Kepler diagram's pixels
+# (its test lays the diagram out for a 14-pixel line, the Linux tree's default font's; under
+# Wine two of the points are then looked for where none is drawn), the folder first offered
+# (the Wine prefix has a Pictures folder where the Linux tests' home has none) and the failed
+# saves, whose reasons come from Linux's file systems (/proc, a read-only folder, a size limit).
+wine_test_of(tst_measurements LIBRARIES KreisbahnenUi LABELS window SOURCES FileSizeLimit_windows.cpp
+    ENVIRONMENT LANG=de_DE.UTF-8
+    FUNCTIONS rowsFromRealFlights runsWithoutARow nestedStartAddsOneRow altitudeChangedDuringTheRun sameHeightTwice
+        deletion copiedTable csvBytes failedSave comparisonCircles coloursApartForColourBlindness
+        windowBesideTheMainOne windowForScreenReaders paintsPerFlight)
+wine_test_of(tst_orbitpicture LIBRARIES KreisbahnenUi LABELS window SOURCES FileSizeLimit_windows.cpp
+    ENVIRONMENT LANG=de_DE.UTF-8
+    FUNCTIONS contextMenu keyboardMenu copiedPicture copiedWithoutTheInfoBox copiedDuringARun suggestedName
+        savedPicture saveDialogKeepsItsFolderAfterAnother saveDialogDuringARun failedSaveDuringARun)
+target_compile_definitions(tst_orbitpicture PRIVATE KREISBAHNEN_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
 
 # The commands: under Wine each step of a run costs about 0.4 ms (natively 0.01), so the whole
 # program takes six minutes there, two thirds of it in four long flights. Every function runs,

@@ -4,7 +4,7 @@
 # prefix on its last line; a second run with the same versions, options and patches finds it
 # there and builds nothing.
 #   tools/web/build_qt.sh
-# The sources come through a private apt configuration (tools/lib/debian_sources.sh); the
+# The sources come through a private apt configuration (tools/debian_sources.sh); the
 # project's mends to Qt are the patches in tools/web/patches/, each with its reason.
 set -euo pipefail
 
@@ -24,6 +24,14 @@ qt_options=(
     -DFEATURE_icu=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
+    # Left out, since the program has none of them: widgets and dialogs it never shows,
+    # documents it never reads or writes, pictures in formats other than PNG.
+    -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_colordialog=OFF
+    -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
+    -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_splashscreen=OFF
+    -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+    -DFEATURE_movie=OFF -DFEATURE_imageformat_bmp=OFF -DFEATURE_imageformat_ppm=OFF
+    -DFEATURE_imageformat_xbm=OFF -DFEATURE_imageformat_xpm=OFF
 )
 zstd_options=(-DCMAKE_BUILD_TYPE=MinSizeRel -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF
               -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF
@@ -61,11 +69,13 @@ fi
 
 work="$cache_root/work-wasm-$key"
 rm -rf "$work" "$prefix"
-# shellcheck source=tools/lib/debian_sources.sh
-. "$here/../lib/debian_sources.sh"
-fetch_debian_sources "$work" "$work" qt6-base libzstd
-qt_src=$(unpacked_source "$work" qt6-base "$qt_version")
-zstd_src=$(unpacked_source "$work" libzstd "$zstd_version")
+mkdir -p "$work"
+# shellcheck source=../debian_sources.sh
+source "$here/../debian_sources.sh"
+stage "fetching the sources of qt6-base and libzstd"
+fetch_debian_sources "$work" qt6-base libzstd
+qt_src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+zstd_src=$(find "$work/src" -maxdepth 1 -type d -name "libzstd-$zstd_version*" | head -n1)
 if [ -z "$qt_src" ] || [ -z "$zstd_src" ]; then
     stage "expected qt6-base $qt_version and libzstd $zstd_version; found: $(ls "$work/src")"
     exit 1

@@ -3,7 +3,9 @@
 # into a cache outside the clone. Prints the cache's prefix on its last line; a second run
 # with the same versions and options finds it there and builds nothing.
 #   tools/windows/build_dependencies.sh
-# The sources come through a private apt configuration (tools/lib/debian_sources.sh).
+# The sources come from the archive the machine's own apt sources name, through a private apt
+# configuration (tools/debian_sources.sh): apt-get source checks them against the archive's
+# signature, and the machine's own apt sources stay as they are.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,11 +58,13 @@ fi
 
 work="$cache_root/work-$key"
 rm -rf "$work" "$prefix"
-# shellcheck source=tools/lib/debian_sources.sh
-. "$here/../lib/debian_sources.sh"
-fetch_debian_sources "$work" "$work" qt6-base libzstd
-qt_src=$(unpacked_source "$work" qt6-base "$qt_version")
-zstd_src=$(unpacked_source "$work" libzstd "$zstd_version")
+mkdir -p "$work"
+# shellcheck source=../debian_sources.sh
+source "$here/../debian_sources.sh"
+stage "fetching the sources of qt6-base and libzstd"
+fetch_debian_sources "$work" qt6-base libzstd
+qt_src=$(find "$work/src" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+zstd_src=$(find "$work/src" -maxdepth 1 -type d -name "libzstd-$zstd_version*" | head -n1)
 if [ -z "$qt_src" ] || [ -z "$zstd_src" ]; then
     stage "expected qt6-base $qt_version and libzstd $zstd_version; found: $(ls "$work/src")"
     exit 1

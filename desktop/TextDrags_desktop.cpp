@@ -1,0 +1,3 @@
+#include "TextDrags.h"
+
+void KeepDragsFromStarting() {}

@@ -1,0 +1,3 @@
+#include "FinishClick.h"
+
+void FinishClick() {}

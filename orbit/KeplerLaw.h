@@ -13,7 +13,7 @@ inline constexpr long double GravitationalConstant = 6.674e-11L;
 // M = 4π² r³ / (G T²) from one row's own r and T, in 10²⁴ kg: about 5.97.
 double EarthMassFromRow(const FlightRecord &row);
 
-// 4π² / GM in s² / (1,000 km)³: the slope the law predicts for T² over r³, about 99,044.
+// 4π² / GM in s² / (1,000 km)³: the slope the law predicts for T² over r³, about 99,043.
 double PredictedKeplerSlope();
 
 // The line through the origin that fits T² over r³ best (least squares): its slope, and how far

@@ -153,6 +153,12 @@ KeplerDiagramLayout::KeplerDiagramLayout(const QList<FlightRecord> &rows, Kepler
         TickLabels.append(QRectF(Plot.left() - height * 0.3 - width, y - height / 2, width, height));
     }
 
+    // Turned up beside the plot and centred on it: a small picture has no room for the long title.
+    PeriodTitle = PeriodAxisTitle(Axes.PeriodPower);
+    const double reach = std::min(Plot.center().y() - area.top(), area.bottom() - Plot.center().y());
+    if (metrics.horizontalAdvance(PeriodTitle) > 2 * reach)
+        PeriodTitle = QStringLiteral("T%1 (h%1)").arg(Superscript(Axes.PeriodPower));
+
     for (const FlightRecord &row : rows)
         Points.append(At(row.RadiusKm, static_cast<double>(row.PeriodSeconds)));
     if (law && Axes.ShowsCurve()) {
@@ -222,8 +228,9 @@ void PaintKeplerDiagram(QPainter &painter, const QRectF &area, const QList<Fligh
     painter.save();
     painter.translate(area.left() + metrics.height() * 0.2, plot.center().y());
     painter.rotate(-90);
-    painter.drawText(QRectF(-plot.height() / 2, 0, plot.height(), metrics.height()), Qt::AlignCenter,
-                     PeriodAxisTitle(axes.PeriodPower));
+    // As long as the title, not the plot: a text wider than its box would be cut to it.
+    const double titleLength = std::max(plot.height(), metrics.horizontalAdvance(layout.PeriodTitle) + 2);
+    painter.drawText(QRectF(-titleLength / 2, 0, titleLength, metrics.height()), Qt::AlignCenter, layout.PeriodTitle);
     painter.restore();
 
     const double width = std::max(1.5, std::min(area.width(), area.height()) / 250);

@@ -58,6 +58,7 @@ public:
     QList<QRectF> TickLabels; // both axes'
     QList<double> XTicks;
     QList<double> YTicks;
+    QString PeriodTitle; // the vertical axis's: its long title where that fits up the area, else "T (h)"
 
     // A row's point from its radius in km and its period in s.
     QPointF At(double radiusKm, double periodSeconds) const;

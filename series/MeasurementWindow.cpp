@@ -72,7 +72,11 @@ QComboBox *PowerList(const QString &name, const QString &symbol)
 } // namespace
 
 MeasurementWindow::MeasurementWindow(MeasurementSeries *series, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    // A dialog window: given the main window as its parent, it is owned by it, and the window
+    // manager keeps it above the flight while the teacher works there (on X11 only dialog and tool
+    // windows are made transient for their parent). A dialog keeps the full title bar a tool
+    // window would shrink, readable at a projector.
+    : QWidget(parent, Qt::Dialog)
     , Series(series)
 {
     setWindowTitle(QStringLiteral("Messreihe"));

@@ -18,7 +18,8 @@ class SeriesPicture;
 
 // The window "Messreihe": the series of flights as a table, their orbits side by side and
 // Kepler's third law, with the commands that take the table and a worksheet away. It stands
-// beside the main window and is not modal: flights go on and add their rows live.
+// beside the main window, its parent, and above it; it is not modal: flights go on and add their
+// rows live.
 class MeasurementWindow : public QWidget {
     Q_OBJECT
 

@@ -29,6 +29,11 @@ double Overlap(const QRectF &box, const QList<QRectF> &taken)
     return overlap;
 }
 
+QRectF DotAround(const QPointF &centre, double radius)
+{
+    return {centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)};
+}
+
 // Where a label of this size goes for the dot at angle on a circle: just outside it, however the
 // text's box meets the circle, pushed out by steps label heights more, and never beyond the area.
 QRectF LabelBoxAt(const QPointF &centre, double radius, double angle, int steps, const QSizeF &size, const QRectF &area,
@@ -62,6 +67,7 @@ OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QR
         taken.append(layout.EarthLabel);
     }
     const double gap = std::max(2.0, std::min(area.width(), area.height()) / 100);
+    layout.DotRadius = 2 * std::max(2.0, std::min(area.width(), area.height()) / 200);
     QList<double> labelled;
     for (int i = 0; i < series.rowCount(); ++i) {
         const FlightRecord &row = series.Rows().at(i);
@@ -82,15 +88,19 @@ OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QR
                     const int side = turn % 2 == 0 ? 1 : -1;
                     const double angle = std::numbers::pi / 4 + side * ((turn + 1) / 2) * std::numbers::pi / 12;
                     const QRectF box = LabelBoxAt(layout.Centre, circle.Radius, angle, steps, size, area, gap);
-                    const double overlap = Overlap(box, taken);
+                    const QPointF at = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+                    // The dots are drawn over every label: neither this one's under another's
+                    // dot, nor its dot on another's text.
+                    const double overlap = Overlap(box, taken) + Overlap(DotAround(at, layout.DotRadius), taken);
                     if (overlap < best) {
                         best = overlap;
                         circle.LabelBox = box;
-                        circle.LabelAt = layout.Centre + QPointF(std::cos(angle), -std::sin(angle)) * circle.Radius;
+                        circle.LabelAt = at;
                     }
                 }
             }
             taken.append(circle.LabelBox);
+            taken.append(DotAround(circle.LabelAt, layout.DotRadius));
         }
         layout.Circles.append(circle);
     }
@@ -129,7 +139,7 @@ void PaintComparison(QPainter &painter, const MeasurementSeries &series, const Q
         }
         painter.setPen(QPen(ink, 1));
         painter.setBrush(circle.Colour);
-        painter.drawEllipse(circle.LabelAt, 2 * width, 2 * width);
+        painter.drawEllipse(circle.LabelAt, layout.DotRadius, layout.DotRadius);
         painter.drawText(circle.LabelBox, Qt::AlignCenter, circle.Label);
     }
     painter.restore();

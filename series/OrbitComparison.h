@@ -25,6 +25,7 @@ struct OrbitComparisonLayout {
     QPointF Centre;
     double EarthRadius = 0; // pixels
     QRectF EarthLabel;      // "Erde", where the Earth is large enough for it
+    double DotRadius = 0;   // of the dot each label belongs to, drawn over every label
     QList<OrbitCircle> Circles;
 };
 OrbitComparisonLayout LayOutComparison(const MeasurementSeries &series, const QRectF &area,

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double EarthRadiusKm = static_cast<double>(EarthRadius / MetresPerKilometre);
 constexpr double SecondsPerDay = 86400;
+// One turn of the Earth against the stars, 23 h 56 min 4 s: the period of a geostationary orbit.
+constexpr double SecondsPerSiderealDay = 86164;
 // No text on a sheet below this: a pupil reads it on paper at arm's length.
 constexpr double SmallestPoints = 8;
 constexpr double TextPoints = 10;
@@ -331,7 +333,8 @@ void PaintPictures(SheetPages &pages, const MeasurementSeries &series, Worksheet
     PaintKeplerDiagram(painter, diagram, series.Rows(), KeplerAxes{2, 3}, options);
     if (kind == WorksheetKind::Pupils)
         PaintFineGrid(painter,
-                      KeplerDiagramLayout(series.Rows(), KeplerAxes{2, 3}, diagram, QFontMetricsF(painter.font())),
+                      KeplerDiagramLayout(series.Rows(), KeplerAxes{2, 3}, diagram, QFontMetricsF(painter.font()),
+                                          options.ShowLaw),
                       pages.Mm(0.12));
     painter.setFont(SheetFont(PicturePoints, true));
     painter.setPen(Qt::black);
@@ -429,6 +432,12 @@ QStringList WorksheetAnswers(const MeasurementSeries &series)
     answers << QStringLiteral("Aus T² = k · r³ mit T = 24 h = %1 s: r = ∛(T² / k) = %2 km, also %3 km über der "
                               "Erdoberfläche (r − 6378 km).")
                    .arg(Grouped(SecondsPerDay, 0), Grouped(radiusKm, 0), Grouped(radiusKm - EarthRadiusKm, 0));
+    // So that the class's own row of 23 : 56 : 4 near that height puzzles no one.
+    const double siderealRadiusKm = std::cbrt(SecondsPerSiderealDay * SecondsPerSiderealDay / slope) * 1000;
+    answers.back() += QStringLiteral(" Gegenüber den Sternen dreht sich die Erde schon in einem Sterntag, 23 h 56 min "
+                                     "4 s = %1 s, einmal; mit dieser Umlaufdauer, in %2 km Höhe, steht ein Satellit "
+                                     "über dem Äquator still: die geostationäre Bahn.")
+                          .arg(Grouped(SecondsPerSiderealDay, 0), Grouped(siderealRadiusKm - EarthRadiusKm, 0));
     return answers;
 }
 

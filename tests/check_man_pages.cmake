@@ -33,11 +33,11 @@ foreach(page ${PAGES})
         endif()
         # Both pages name the button "Löschen", the menu entry "Bild speichern …" and what the
         # program offers beside the flight and writes: the flight clock, Pause and Weiter, the
-        # arrows, flights without animation, the Messreihe and its CSV and PDF (the words perhaps
-        # spread or broken over two lines by the justification).
+        # arrows, flights without animation, the Messreihe with its Earth's mass, its CSV and its two
+        # worksheets (the words perhaps spread or broken over two lines by the justification).
         set(offered "Flugzeit" "Pause" "Weiter" "Ohne[ \n]+Animation[ \n]+fliegen" "Messreihe"
             "Tabelle[ \n]+kopieren" "Als[ \n]+CSV[ \n]+speichern" "Arbeitsblatt[ \n]+als[ \n]+PDF[ \n]+speichern"
-            "\\(CSV\\)" "\\(PDF\\)")
+            "\\(CSV\\)" "\\(PDF\\)" "Erdmasse" "Sch(ü|ue)lerblatt" "L(ö|oe)sungsblatt")
         if(lang STREQUAL "C")
             set(expected "Loeschen" "Bild[ \n]+speichern[ \n]+\\.\\.\\."
                 "Pfeile[ \n]+fuer[ \n]+Geschwindigkeit[ \n]+und[ \n]+Anziehung" ${offered})

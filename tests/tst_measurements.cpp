@@ -31,6 +31,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QWindow>
 
 #include <cmath>
 #include <csignal>
@@ -731,10 +732,19 @@ void TestMeasurements::windowBesideTheMainOne()
     QVERIFY(series);
     QVERIFY(QTest::qWaitForWindowExposed(series));
     QCOMPARE(series->windowTitle(), "Messreihe");
+    // A window of its own, owned by the main window: on X11 transient for it, so that the window
+    // manager keeps it above the flight; still not modal.
     QVERIFY(series->isWindow());
-    QVERIFY(!series->parentWidget());
+    QCOMPARE(series->parentWidget(), window.get());
+    QCOMPARE(series->windowType(), Qt::Dialog);
+    QVERIFY(series->windowHandle());
+    QCOMPARE(series->windowHandle()->transientParent(), window->windowHandle());
     QCOMPARE(series->windowModality(), Qt::NonModal);
     QVERIFY(!series->testAttribute(Qt::WA_QuitOnClose));
+    // To a screen reader still the window it was without an owner, named by its title.
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(series);
+    QCOMPARE(accessible->role(), QAccessible::Client);
+    QCOMPARE(accessible->text(QAccessible::Name), "Messreihe");
 
     // Flights go on with the window open and add their rows live; with this window active, a
     // screen reader hears of each.
@@ -987,20 +997,24 @@ void TestMeasurements::diagramAxes_data()
     QTest::addColumn<int>("radiusPower");
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("law");
-    QTest::addRow("T over r: the curve") << 1 << 1
-                                         << "Umlaufdauer T in Stunden über Bahnradius r in 1000 km, mit der Kurve "
-                                            "T = 2π mal Wurzel aus r hoch 3 durch GM:"
-                                         << true;
-    QTest::addRow("T² over r³: the line") << 2 << 3
-                                          << "T hoch 2 in Stunden hoch 2 über r hoch 3 in 1000 km hoch 3, mit der "
-                                             "Geraden durch den Ursprung: Steigung "
-                                          << true;
+    QTest::addColumn<QSizeF>("size");
+    const QString curve = "Umlaufdauer T in Stunden über Bahnradius r in 1000 km, mit der Kurve "
+                          "T = 2π mal Wurzel aus r hoch 3 durch GM:";
+    const QString line = "T hoch 2 in Stunden hoch 2 über r hoch 3 in 1000 km hoch 3, mit der "
+                         "Geraden durch den Ursprung: Steigung ";
+    const QSizeF large(480, 360);
+    // As small as the Messreihe's smallest window draws it, beside the flight on 1280 × 800.
+    const QSizeF small(280, 150);
+    QTest::addRow("T over r: the curve") << 1 << 1 << curve << true << large;
+    QTest::addRow("T² over r³: the line") << 2 << 3 << line << true << large;
     QTest::addRow("T³ over r²: nothing drawn")
-        << 3 << 2 << "T hoch 3 in Stunden hoch 3 über r hoch 2 in 1000 km hoch 2:" << false;
+        << 3 << 2 << "T hoch 3 in Stunden hoch 3 über r hoch 2 in 1000 km hoch 2:" << false << large;
     QTest::addRow("T over r³: nothing drawn")
-        << 1 << 3 << "Umlaufdauer T in Stunden über r hoch 3 in 1000 km hoch 3:" << false;
+        << 1 << 3 << "Umlaufdauer T in Stunden über r hoch 3 in 1000 km hoch 3:" << false << large;
     QTest::addRow("T² over r²: nothing drawn")
-        << 2 << 2 << "T hoch 2 in Stunden hoch 2 über r hoch 2 in 1000 km hoch 2:" << false;
+        << 2 << 2 << "T hoch 2 in Stunden hoch 2 über r hoch 2 in 1000 km hoch 2:" << false << large;
+    QTest::addRow("T over r, small") << 1 << 1 << curve << true << small;
+    QTest::addRow("T² over r³, small") << 2 << 3 << line << true << small;
 }
 
 void TestMeasurements::diagramAxes()
@@ -1009,6 +1023,7 @@ void TestMeasurements::diagramAxes()
     QFETCH(int, radiusPower);
     QFETCH(QString, description);
     QFETCH(bool, law);
+    QFETCH(QSizeF, size);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     MeasurementSeries series;
     SampleRows(series);
@@ -1018,9 +1033,16 @@ void TestMeasurements::diagramAxes()
     QVERIFY2(DescribeKeplerDiagram(series, axes).startsWith(description),
              qPrintable(DescribeKeplerDiagram(series, axes)));
 
-    const QRectF area(0, 0, 480, 360);
+    const QRectF area(QPointF(0, 0), size);
     QImage drawn(area.size().toSize(), QImage::Format_RGB32);
-    const KeplerDiagramLayout layout(series.Rows(), axes, area, QFontMetricsF(QFont(), &drawn));
+    const QFontMetricsF metrics(QFont(), &drawn);
+    const KeplerDiagramLayout layout(series.Rows(), axes, area, metrics);
+    // The vertical axis's title, turned up along the plot's middle, whole inside the picture: the
+    // long one where it fits, else the symbol with its unit.
+    const double titleLength = metrics.horizontalAdvance(layout.PeriodTitle);
+    QVERIFY2(layout.Plot.center().y() - titleLength / 2 >= area.top()
+                 && layout.Plot.center().y() + titleLength / 2 <= area.bottom(),
+             qPrintable(layout.PeriodTitle));
     // Readable ticks: a handful on each axis, no two labels on each other, the formula or slope
     // clear of them all, every point inside the axes.
     QVERIFY2(layout.XTicks.size() >= 3 && layout.XTicks.size() <= 7, qPrintable(QString::number(layout.XTicks.size())));
@@ -1050,6 +1072,19 @@ void TestMeasurements::diagramAxes()
     QPainter painter(&drawn);
     PaintKeplerDiagram(painter, area, series.Rows(), axes, {.ShowPoints = false});
     painter.end();
+    // The title drawn whole, not cut to the plot's height: ink along all of its length.
+    int top = drawn.height(), bottom = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < qRound(metrics.height()); ++x) {
+            if (drawn.pixelColor(x, y).lightness() < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    QVERIFY2(
+        bottom - top + 1 >= titleLength - 4,
+        qPrintable(QString("%1: %2 of %3 px drawn").arg(layout.PeriodTitle).arg(bottom - top + 1).arg(titleLength)));
     QImage bare(drawn.size(), QImage::Format_RGB32);
     painter.begin(&bare);
     PaintKeplerDiagram(painter, area, series.Rows(), axes, {.ShowPoints = false, .ShowLaw = false});
@@ -1106,6 +1141,8 @@ void TestMeasurements::comparisonLabelsApart_data()
     QTest::addRow("ten low heights, and some flown twice, on the worksheet's square")
         << QList<double>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 400, 800, 36000} << QSizeF(560, 560);
     QTest::addRow("a wide, low window") << QList<double>{0, 400, 800, 20200, 35786} << QSizeF(600, 240);
+    QTest::addRow("a class's ten heights, beside the flight on 1920 × 1080")
+        << QList<double>{0, 200, 400, 600, 800, 1000, 2000, 5000, 20200, 35786} << QSizeF(401, 606);
 }
 
 void TestMeasurements::comparisonLabelsApart()
@@ -1132,6 +1169,16 @@ void TestMeasurements::comparisonLabelsApart()
         if (!layout.EarthLabel.isNull())
             QVERIFY(!circle.LabelBox.intersects(layout.EarthLabel));
         boxes << circle.LabelBox;
+    }
+    // No label under another height's dot, which is drawn over it.
+    for (const OrbitCircle &circle : layout.Circles) {
+        for (const OrbitCircle &other : layout.Circles) {
+            if (circle.Label.isEmpty() || other.Label.isEmpty() || &circle == &other)
+                continue;
+            const QRectF dot(other.LabelAt - QPointF(layout.DotRadius, layout.DotRadius),
+                             QSizeF(2 * layout.DotRadius, 2 * layout.DotRadius));
+            QVERIFY2(!circle.LabelBox.intersects(dot), qPrintable(circle.Label + " under the dot of " + other.Label));
+        }
     }
     // Each distinct height labelled once.
     QStringList distinct;

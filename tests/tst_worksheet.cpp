@@ -328,6 +328,16 @@ void TestWorksheet::solutionAnswers()
         std::cbrt(KeplerGM * 86400.0 * 86400.0 / (4 * std::numbers::pi * std::numbers::pi)) / 1000;
     const double height = NumberAfter(text, " km, also ");
     QVERIFY2(std::abs(height - (dayRadiusKm - 6378)) < 20, qPrintable(QString::number(height) + "\n" + text));
+    // The sidereal day beside it, 23 h 56 min 4 s, and its height: the geostationary orbit,
+    // 35,786 km, where the rows show 23 : 56 : 4.
+    QVERIFY2(text.contains("Sterntag, 23 h 56 min 4 s = " + QLocale().toString(86164) + " s"), qPrintable(text));
+    const double siderealRadiusKm =
+        std::cbrt(KeplerGM * 86164.0 * 86164.0 / (4 * std::numbers::pi * std::numbers::pi)) / 1000;
+    QVERIFY2(std::abs(siderealRadiusKm - 6378 - 35786) < 2, qPrintable(QString::number(siderealRadiusKm)));
+    const double geostationary = NumberAfter(text, "Umlaufdauer, in ");
+    QVERIFY2(std::abs(geostationary - (siderealRadiusKm - 6378)) < 20,
+             qPrintable(QString::number(geostationary) + "\n" + text));
+    QVERIFY2(text.contains("geostationäre Bahn"), qPrintable(text));
 }
 
 void TestWorksheet::pagesAndRows_data()
@@ -503,8 +513,9 @@ void TestWorksheet::layoutOnThePage()
     }
 }
 
-// The pupils' diagram is graph paper: between two ticks of the r³ axis, five fine lines to plot by
-// eye. The solution's has none there, only the major grid.
+// The pupils' diagram is graph paper: between two ticks of each axis, five fine lines to plot by
+// eye, a fifth of a step apart, on the ticks' own scale. The solution's has none there, only the
+// major grid.
 void TestWorksheet::fineGridToPlotOn()
 {
     MeasurementSeries series;
@@ -531,20 +542,43 @@ void TestWorksheet::fineGridToPlotOn()
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QImage page(folder.filePath("grid.pgm"));
         QVERIFY(!page.isNull());
-        // Across the plot between the two x ticks, halfway between two y ticks: grey lines crossed.
         const double scale = 144.0 / 72;
-        const int y = static_cast<int>((low.y() + high.y()) / 2 * scale);
-        int crossed = 0;
-        bool inLine = false;
-        for (int x = static_cast<int>(left.x() * scale) + 3; x < static_cast<int>(right.x() * scale) - 3; ++x) {
-            const bool dark = qGray(page.pixel(x, y)) < 245;
-            crossed += dark && !inLine;
-            inLine = dark;
+        // The grey lines crossed from one tick towards the next, as distances from the first in pixels.
+        const auto crossings = [&](QPointF from, QPointF to) {
+            QList<double> found;
+            const QPointF along = to - from;
+            const int steps = static_cast<int>(std::abs(along.x() + along.y()) * scale);
+            int start = -1;
+            for (int i = 3; i < steps - 3; ++i) {
+                const QPointF at = from * scale + along / std::abs(along.x() + along.y()) * i;
+                const bool dark = qGray(page.pixel(at.toPoint())) < 245;
+                if (dark && start < 0)
+                    start = i;
+                if (!dark && start >= 0) {
+                    found << (start + i - 1) / 2.0;
+                    start = -1;
+                }
+            }
+            return found;
+        };
+        // Across the plot between the two x ticks, halfway between two y ticks, and up between the
+        // two y ticks, halfway between two x ticks.
+        const double midY = (low.y() + high.y()) / 2, midX = (left.x() + right.x()) / 2;
+        const QList<double> across = crossings(QPointF(left.x(), midY), QPointF(right.x(), midY));
+        const QList<double> up = crossings(QPointF(midX, low.y()), QPointF(midX, high.y()));
+        lines << static_cast<int>(across.size() + up.size());
+        if (kind != WorksheetKind::Pupils)
+            continue;
+        for (const auto &[found, step] :
+             {std::pair(across, (right.x() - left.x()) * scale), std::pair(up, (low.y() - high.y()) * scale)}) {
+            QCOMPARE(found.size(), 4);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY2(
+                    std::abs(found.at(i) - step * (i + 1) / 5) < 2.5,
+                    qPrintable(QString("fine line %1 at %2 px of a %3 px step").arg(i + 1).arg(found.at(i)).arg(step)));
         }
-        lines << crossed;
     }
-    QCOMPARE(lines.first(), 4);
-    QVERIFY2(lines.last() <= 1, qPrintable(QString("%1 lines on the solution's diagram").arg(lines.last())));
+    QVERIFY2(lines.last() <= 2, qPrintable(QString("%1 lines on the solution's diagram").arg(lines.last())));
 }
 
 void TestWorksheet::choiceBeforeTheSaveDialog_data()

@@ -243,10 +243,10 @@ void TForm1::Button3Click()
 void TForm1::Button7Click()
 {
     RunHandler([this] {
-        // A window of its own beside this one, without a parent: a child window would stay
-        // above this one on many desktops and hide the flight.
+        // A window of its own beside this one, owned by it: it stays above this one while the
+        // teacher types the next height, and is placed where it does not hide the flight.
         if (!MeasurementsWindow) {
-            MeasurementsWindow = std::make_unique<MeasurementWindow>(Measurements);
+            MeasurementsWindow = std::make_unique<MeasurementWindow>(Measurements, this);
             MeasurementsWindow->setScreen(screen());
         }
         // The controls as they stand on the screen, as far as the scrolled window shows them.

@@ -36,7 +36,7 @@ public:
     PictureCommands *Pictures = nullptr;
 
     // A row for every flight that showed its period, and the window "Messreihe" that shows them,
-    // made when first opened.
+    // made when first opened. The window is this one's child too; the pointer deletes it first.
     MeasurementSeries *Measurements = nullptr;
     std::unique_ptr<MeasurementWindow> MeasurementsWindow;
 

@@ -14,7 +14,8 @@ in the question which sheet, and Return in the save dialog write the solution sh
 home folder (a fresh one in $E2E_ARTIFACTS), its texts read back with pdftotext. A picture of the window goes to
 $E2E_ARTIFACTS/messreihe.png (docs/messreihe.png is a copy of it), one of the whole screen to
 messreihe-beside-flight.png. Escape closes the window; moved and opened again, it comes back
-where it was left.
+where it was left. A click into the main window's height gives that window the keys, and the
+Messreihe stays above it.
 """
 
 import math
@@ -23,7 +24,7 @@ import os
 import pyatspi
 
 import x11_window
-from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, X11Driver, check, click,
+from driving import (ARTIFACTS, EARTH_RADIUS_M, GM, READOUT_TIMEOUT_S, RUN_TIMEOUT_S, WINDOW_TITLE, X11Driver, check, click,
                      drive, extents, find, find_window, keys, look_up, open_boxes, period_text, run, speed_text,
                      text_of, wait_for_exit, wait_for_text, wait_for_window_state, wait_until)
 from x11_window import Rectangle
@@ -104,7 +105,11 @@ class MeasurementsDriver(X11Driver):
         for name in ("Bahnen im Vergleich", "Drittes Keplersches Gesetz"):
             picture = pyatspi.findDescendant(self.series, lambda a, name=name: a.name == name and a.description)
             check(picture is not None, f"no picture named {name!r} with a description")
-        return f"{cells.nRows} rows: {shown!r}"
+        # Owned by the main window, it is told to a screen reader as before: a window of its own by
+        # its title, not a box to answer.
+        role = self.series.getRoleName()
+        check(role == "filler", f"the Messreihe is a {role!r} to a screen reader")
+        return f"a {role} named {self.series.name!r}, {cells.nRows} rows: {shown!r}"
 
     def outer(self, title):
         state = wait_for_window_state(self.program.pid, lambda _: True, READOUT_TIMEOUT_S, f"the window {title!r}")
@@ -139,6 +144,25 @@ class MeasurementsDriver(X11Driver):
                                      and outer.right == area.right and outer.bottom == area.bottom,
                                      READOUT_TIMEOUT_S, f"the Messreihe in {area}'s lower right, below y = {period.bottom}")
         return f"the Messreihe at {tuple(self.placed)}, the controls ending at x = {controls_right}"
+
+    def above_the_flight(self):
+        # The teacher clicks into the height for the next flight: the main window takes the keys,
+        # and the Messreihe stays over it, its rows in view.
+        main = x11_window.window_of(self.program.pid, WINDOW_TITLE)
+        series = x11_window.window_of(self.program.pid, "Messreihe")
+        check(main is not None and series is not None, "the main window or the Messreihe not found by xdotool")
+        click(self.altitude)
+        wait_until(x11_window.active_window, lambda active: active == main, READOUT_TIMEOUT_S,
+                   "the main window active after the click into the height")
+        wait_until(lambda: self.altitude.getState().contains(pyatspi.STATE_FOCUSED), lambda focused: focused,
+                   READOUT_TIMEOUT_S, "the height's field focused")
+        order = x11_window.stacking_order()
+        check(main in order and series in order, f"the stacking order {order!r} lacks {main:#x} or {series:#x}")
+        check(order.index(series) > order.index(main),
+              f"the Messreihe ({series:#x}) below the main window ({main:#x}): stacking {[hex(w) for w in order]}")
+        check(self.series.getState().contains(pyatspi.STATE_SHOWING), "the Messreihe not showing any more")
+        kind = run("xprop", "-id", str(series), "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR", "_NET_WM_ALLOWED_ACTIONS")
+        return f"{kind.decode().strip()}; stacking, bottom to top: {[hex(w) for w in order]}; the main window {main:#x}, the Messreihe {series:#x}"
 
     def line_and_slope(self):
         diagram = pyatspi.findDescendant(self.series, lambda a: a.name == "Drittes Keplersches Gesetz"
@@ -242,6 +266,8 @@ class MeasurementsDriver(X11Driver):
             ("five flights under German settings", self.fly),
             ("'Messreihe' opens its window, the table read with its headers", self.open_series),
             ("the Messreihe beside the flight, in the free space right of the controls", self.beside_the_flight),
+            ("a click into the height: the main window takes the keys, the Messreihe stays above it",
+             self.above_the_flight),
             ("T² over r³ chosen: the diagram's line and its slope", self.line_and_slope),
             ("'Tabelle kopieren': the rows read back with xclip, tab-separated and as HTML", self.copy_table),
             ("'Arbeitsblatt als PDF speichern …', 'Lösungsblatt', Return: the sheet in the home folder",

@@ -308,9 +308,14 @@ def find(root, role, name):
                    READOUT_TIMEOUT_S, f"a {role or 'control'} named {name!r} in the accessibility tree")
 
 
+# Windows of the program that stand over the main window without being a box to answer.
+OWNED_WINDOWS = ("Messreihe",)
+
+
 def open_boxes(application):
-    """The program's message boxes and dialogs now open."""
-    return [w for w in application if w.getRoleName() in ("alert", "dialog")]
+    """The program's message boxes and dialogs now open; not the Messreihe, which a screen reader
+    may be told is a dialog too."""
+    return [w for w in application if w.getRoleName() in ("alert", "dialog") and w.name not in OWNED_WINDOWS]
 
 
 def text_of(accessible):

@@ -89,3 +89,16 @@ def state_of(pid, title):
         client=client_rectangle(window),
         work_area=Rectangle(*work_area[:4]) if work_area else None,
         frame=tuple(frame) if frame else (0, 0, 0, 0))
+
+
+def stacking_order():
+    """The managed windows from the bottom to the top, as the window manager stacks them."""
+    text = _output("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    match = re.search(r"_NET_CLIENT_LIST_STACKING\(WINDOW\): window id # ([0-9a-fx, ]+)", text)
+    return [int(window, 16) for window in match.group(1).split(",")] if match else []
+
+
+def active_window():
+    """The window the window manager has given the focus, or None."""
+    match = re.search(r"window id # (0x[0-9a-f]+)", _output("xprop", "-root", "_NET_ACTIVE_WINDOW"))
+    return int(match.group(1), 16) if match else None

@@ -25,13 +25,14 @@ qt_options=(
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_doubleconversion=OFF
     # Left out, since the program has none of them: widgets and dialogs it never shows,
-    # documents it never reads or writes, pictures in formats other than PNG.
+    # documents it never reads or writes, pictures in formats other than PNG (but XPM, without
+    # which Qt 6.4 leaves out drag and drop, and its widgets then do not build).
     -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_colordialog=OFF
     -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
     -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF -DFEATURE_splashscreen=OFF
     -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
     -DFEATURE_movie=OFF -DFEATURE_imageformat_bmp=OFF -DFEATURE_imageformat_ppm=OFF
-    -DFEATURE_imageformat_xbm=OFF -DFEATURE_imageformat_xpm=OFF
+    -DFEATURE_imageformat_xbm=OFF
 )
 zstd_options=(-DCMAKE_BUILD_TYPE=MinSizeRel -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF
               -DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_SHARED=OFF -DZSTD_MULTITHREAD_SUPPORT=OFF

@@ -20,6 +20,10 @@ export EMSDK="$prefix/emsdk"
 export EMSCRIPTEN=/usr/share/emscripten
 
 echo "[web] building $build_dir/ with Qt from $prefix" >&2
+# A tree configured with another Qt keeps that Qt's paths in its cache: it starts afresh.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -qF "$prefix/" "$build_dir/CMakeCache.txt"; then
+    rm -rf "$build_dir"
+fi
 "$prefix/bin/qt-cmake" -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DKREISBAHNEN_WARNINGS_AS_ERRORS=ON
 cmake --build "$build_dir" --parallel "$jobs"

@@ -1,6 +1,7 @@
 #include "Accessibility.h"
 
 #include "AccessibleLineEdit.h"
+#include "PageAccessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -156,6 +157,7 @@ void Announce(QWidget *window, const QString &text)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
     }
     board->Say(text);
+    AnnounceInPage(text);
 }
 
 #include "Accessibility.moc"

@@ -3,6 +3,8 @@
 #include "Accessibility.h"
 #include "ApplicationIcon.h"
 #include "BundledFonts.h"
+#include "FocusReturn.h"
+#include "PageAccessibility.h"
 #include "ProgramEnd.h"
 #include "QtTranslations.h"
 #include "TextDrags.h"
@@ -16,8 +18,10 @@ void SetUpDesktop(QApplication &application)
     // must be known before the window is created.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ApplicationId));
     InstallAccessibleInterfaces();
+    ConnectPageAccessibility();
     LoadQtTranslations(application);
     LoadBundledFonts();
     PrepareProgramEnd(application);
+    PrepareFocusReturn(application);
     KeepDragsFromStarting();
 }

@@ -40,10 +40,11 @@ windows_test_packages=(wine wine64 xvfb xauth x11-utils xdotool xclip openbox un
 
 # The browser build: Debian's emscripten (with binaryen's wasm-opt) and Node, the source packages'
 # tools, Debian's host Qt tools, and what the program bundles there: Liberation Sans and Qt's
-# German texts. Its tests: headless Chromium, and the compressors its size is measured with.
+# German texts; zip for the folder's zip. Its tests: headless Chromium, WebKit's browser under Xvfb
+# (in German: locales), both through WebDriver, and the compressors its size is measured with.
 web_packages=(emscripten binaryen nodejs ninja-build dpkg-dev qt6-base-dev-tools qt6-translations-l10n
-              fonts-liberation2)
-web_test_packages=(chromium chromium-driver webkit2gtk-driver python3-selenium brotli)
+              fonts-liberation2 zip)
+web_test_packages=(chromium chromium-driver webkit2gtk-driver python3-selenium brotli xvfb xauth unzip locales)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then

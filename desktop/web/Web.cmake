@@ -1,14 +1,15 @@
 # The browser's side of fitting in (included by desktop/CMakeLists.txt for a WebAssembly build):
-# the program's end leaves a German page, saves are downloads, copies go to the browser's
-# clipboard, and what a desktop would supply comes along as resources: the layout's font
-# (Liberation Sans, SIL Open Font License, from fonts-liberation2) and Qt's German texts
-# (qtbase_de.qm, from qt6-translations-l10n), found through the qt.conf that Qt reads from the
-# resources.
+# the program's end leaves a German page, a closed window hands the focus back, saves are
+# downloads, copies go to the browser's clipboard, and what a desktop would supply comes along as
+# resources: the layout's font (Liberation Sans, SIL Open Font License, from fonts-liberation2)
+# and Qt's German texts (qtbase_de.qm, from qt6-translations-l10n), found through the qt.conf that
+# Qt reads from the resources.
 target_sources(KreisbahnenDesktop PRIVATE
     web/BundledFonts_web.cpp
     web/ProgramEnd_web.cpp
     web/DocumentSave_web.cpp
     web/ModalBox_web.cpp
+    web/FocusReturn_web.cpp
     web/TextDrags_web.cpp
 )
 set(web_fonts /usr/share/fonts/truetype/liberation2)

@@ -1,0 +1,4 @@
+#include "FocusReturn.h"
+
+// The window manager hands the focus back.
+void PrepareFocusReturn(QGuiApplication &) {}

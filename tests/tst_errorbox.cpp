@@ -1,3 +1,4 @@
+#include "BundledFonts.h"
 #include "ErrorBox.h"
 #include "TextConversion.h"
 
@@ -64,6 +65,7 @@ class TestErrorBox : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void plainText_data();
     void plainText();
     void wordsInOrder_data();
@@ -72,6 +74,13 @@ private slots:
     void longFileNameWrapped_data();
     void longFileNameWrapped();
 };
+
+void TestErrorBox::initTestCase()
+{
+    // The box's lines are measured in the program's fonts: where the system offers none (the
+    // browser), those that come with the program, as the window's set-up loads them.
+    LoadBundledFonts();
+}
 
 void TestErrorBox::plainText_data()
 {

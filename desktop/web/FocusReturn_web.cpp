@@ -32,6 +32,10 @@ void ReturnFocus()
     const QWindow *focused = QGuiApplication::focusWindow();
     if (focused && focused->isVisible())
         return;
+    // A box shown meanwhile keeps the focus it takes: activating a window behind it would leave
+    // the box without the keys that answer it.
+    if (QGuiApplication::modalWindow())
+        return;
     const auto &history = FocusHistory();
     for (auto had = history.crbegin(); had != history.crend(); ++had) {
         if (!had->isNull() && (*had)->isVisible() && *had != focused) {
